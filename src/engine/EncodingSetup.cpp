@@ -7,6 +7,7 @@
 
 #include "media/FFmpegException.h"
 #include "media/FileHelpers.h"
+#include "media/StreamParameters.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -161,6 +162,13 @@ void PrepareStatisticsFile(const TOptionState& o, TOutputStream& ost, int stream
 
 void PrepareEncoding(TCustomFFmpeg& task, TOutputStream& ost, TInputStream& ist, int streamNumber)
 {
+    // The scaler, the filters and the resampler are made from what the source
+    // stream says of itself; the scaler aborts on a format it cannot read.
+    if (ist.DecoderContext) {
+        const QString problem = SourceStreamProblem(*ist.DecoderContext, ist.FileIndex, ist.Index);
+        if (!problem.isEmpty())
+            throw FFmpegException(problem);
+    }
     switch (ost.Encoder()->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
         PrepareAudioEncoding(task.Opts(), ost, ist);

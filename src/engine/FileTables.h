@@ -19,6 +19,7 @@ extern "C" {
 #include <QString>
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct TInputFile
 {
     InputFormatPtr Context;
     std::vector<TInputStreamCodec> Streams; // by stream index, as read when it was opened
+    // Packets read while the opening decoded ahead for unknown stream
+    // parameters; the packet loop takes them before it reads on.
+    std::deque<PacketPtr> ReadAhead;
 };
 
 // One output. In join mode the output table holds the same output once per input.

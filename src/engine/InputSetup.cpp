@@ -10,6 +10,7 @@
 #include "media/FFmpegException.h"
 #include "media/FormatIO.h"
 #include "media/MediaHelpers.h"
+#include "media/StreamParameters.h"
 #include "media/UnicodeProtocol.h"
 
 extern "C" {
@@ -199,8 +200,12 @@ bool TCustomFFmpeg::OpenInputFile(const QString& fileName)
         o.StartTime = 0;
     }
 
-    // 11. One decoder context per stream; the streams' properties become the option state's.
+    // What the search could not tell (nothing decoded yet) the first decoded
+    // frames tell; the packets read for it are the loop's first ones.
     TInputFile file;
+    CompleteStreamParameters(input.get(), &file.ReadAhead);
+
+    // 11. One decoder context per stream; the streams' properties become the option state's.
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         AVStream* stream = input->streams[i];
         AVCodecParameters* parameters = stream->codecpar;

@@ -46,6 +46,7 @@ struct TMuxedStream
     const AVStream* Stream = nullptr;
     int64_t EndTime = AV_NOPTS_VALUE; // end of the last packet written, in the stream's time base
     int64_t LastDts = AV_NOPTS_VALUE;
+    int64_t PacketsWritten = 0;
     // Join mode: an encoder opened again starts with its start-up delay once
     // more, so its first packets would go back in time. They and all after
     // them are moved by this much (stream time base) to follow the last packet.

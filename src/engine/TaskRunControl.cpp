@@ -23,6 +23,9 @@ template <class Step> void Guarded(TCustomFFmpeg& task, Step step)
         message = "Unknown error";
     }
     DefaultLogger()->Log(&task, llQuiet, message);
+    // The first failure is the task's reason, also where its LastErrMsg is asked.
+    if (!task.ExceptionRaised)
+        task.SetLastErrMsg(message);
     task.ExceptionRaised = true;
     task.ExceptionMsg = message;
 }

@@ -193,6 +193,16 @@ bool SwitchJoinInput(TLoopContext& loop)
     return true;
 }
 
+// The packets the input's opening read ahead come first.
+int ReadInputPacket(TInputFile& input, AVPacket& packet)
+{
+    if (input.ReadAhead.empty())
+        return av_read_frame(input.Context.get(), &packet);
+    av_packet_move_ref(&packet, input.ReadAhead.front().get());
+    input.ReadAhead.pop_front();
+    return 0;
+}
+
 void RunPackets(TLoopContext& loop)
 {
     TCustomFFmpeg& task = loop.Task;
@@ -216,7 +226,7 @@ void RunPackets(TLoopContext& loop)
             break;
 
         AVFormatContext* input = files.Input(fileIndex);
-        const int readResult = av_read_frame(input, &packet);
+        const int readResult = ReadInputPacket(files.InputFiles[fileIndex], packet);
         if (readResult == AVERROR(EAGAIN)) {
             loop.NoPacket[fileIndex] = 1;
             ++loop.NoPacketCount;
@@ -305,6 +315,34 @@ void WriteTrailers(TLoopContext& loop)
     }
 }
 
+bool AnyPacketWritten(const TLoopContext& loop, const AVFormatContext* output)
+{
+    for (const TMuxedStream& muxed : loop.MuxedStreams)
+        for (unsigned s = 0; s < output->nb_streams; ++s)
+            if (muxed.Stream == output->streams[s] && muxed.PacketsWritten > 0)
+                return true;
+    return false;
+}
+
+// An output that got headers and no picture or sound at all (every packet of
+// a damaged source failed to decode) is no conversion: it is deleted and the
+// task fails rather than reporting an empty file as done.
+void RefuseEmptyOutputs(TLoopContext& loop)
+{
+    if (loop.Task.StopRequested)
+        return;
+    for (int i = 0; i < OutputsWithTrailers(loop); ++i) {
+        TOutputFile& output = *loop.Files.OutputFiles[i];
+        if (!output.HeaderWritten || output.Context->nb_streams == 0 ||
+            AnyPacketWritten(loop, output.Context.get()))
+            continue;
+        CloseOutputIO(output.Context.get());
+        if (output.FileOpened && QFile::remove(output.FileName))
+            output.FileOpened = false;
+        throw FFmpegException(QString::asprintf("Output file #%d is empty, nothing was encoded", i));
+    }
+}
+
 void CloseLoopCodecs(TLoopContext& loop)
 {
     const int encoders = loop.Task.Joined ? loop.SegmentStreams : int(loop.Files.OutputStreams.size());
@@ -324,6 +362,7 @@ void FinishLoop(TLoopContext& loop)
         if (ist->DecodingNeeded && !ist->Flushed)
             OutputPacket(loop, *ist, nullptr);
     WriteTrailers(loop);
+    RefuseEmptyOutputs(loop);
     PrintReport(loop, true, -1);
     CloseLoopCodecs(loop);
     loop.VideoStats.Close();

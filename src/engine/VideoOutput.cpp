@@ -8,6 +8,7 @@
 #include "engine/VideoSync.h"
 #include "media/FFmpegException.h"
 #include "media/MediaHelpers.h"
+#include "media/StreamParameters.h"
 
 extern "C" {
 #include <libavutil/intreadwrite.h>
@@ -124,6 +125,15 @@ AVFrame* PictureForEncoder(TLoopContext& loop, TOutputStream& ost, const TInputS
 {
     if (ist.FilterGraph)
         return picture;
+    // A damaged stream may decode into a picture the scaler cannot read; it is
+    // left out rather than handed to a scaler that would abort.
+    if (!UsablePictureParameters(picture->width - ost.LeftBand - ost.RightBand,
+                                 picture->height - ost.TopBand - ost.BottomBand, picture->format)) {
+        loop.Log(llWarning,
+                 QString::asprintf("Input Stream #%d.%d: picture of %dx%d left out, it cannot be scaled",
+                                   ist.FileIndex, ist.Index, picture->width, picture->height));
+        return nullptr;
+    }
     ScaleWhenInputNoLongerFits(ost, picture);
     if (ost.VideoResample)
         FollowInputSizeChange(loop, ost, ist, picture);

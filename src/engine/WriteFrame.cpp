@@ -39,6 +39,7 @@ void Mux(TLoopContext& loop, TOutputStream& ost, AVPacket* packet)
     const int result = av_interleaved_write_frame(loop.Files.Output(ost.FileIndex), packet);
     if (result < 0)
         throw FFmpegException(ErrorText(QStringLiteral("av_interleaved_write_frame()"), result));
+    ++muxed.PacketsWritten;
 }
 
 QString FilterFailure(const TOutputStream& ost, const AVBSFContext* filter, int error)

@@ -99,11 +99,12 @@ TPads LetterboxPads(int pictureWidth, int pictureHeight, TFrameSize frame)
     const double r = double(pictureWidth) / frame.Width;
     const double r2 = double(pictureHeight) / frame.Height;
     TPads pads;
+    // A sliver of a picture (4098x2) still keeps the smallest even size, never none.
     if (r > r2) {
-        const int h = Even(TruncToInt(pictureHeight / r));
+        const int h = std::max(2, Even(TruncToInt(pictureHeight / r)));
         pads.Top = pads.Bottom = EvenHalf(frame.Height - h);
     } else if (r < r2) {
-        const int w = Even(TruncToInt(pictureWidth / r2));
+        const int w = std::max(2, Even(TruncToInt(pictureWidth / r2)));
         pads.Left = pads.Right = EvenHalf(frame.Width - w);
     }
     return pads;

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 TFrameToBitmap::~TFrameToBitmap()
@@ -14,12 +15,19 @@ TFrameToBitmap::~TFrameToBitmap()
 
 namespace {
 
+// The scaler's vector code stores whole blocks: past the end of a row (into
+// the next one, which it writes afterwards) and so past the end of the last
+// row. Its destination gets rows aligned to the widest vector and room for
+// one more row behind the last.
+constexpr int ScalerRowAlignment = 64;
+
 // Makes the conversion buffer hold a BGR24 picture of the size; it only grows.
 bool PrepareBuffer(TFrameToBitmap& converter, int width, int height)
 {
-    const int needed = av_image_get_buffer_size(AV_PIX_FMT_BGR24, width, height, 1);
-    if (needed < 0)
+    const int picture = av_image_get_buffer_size(AV_PIX_FMT_BGR24, width, height, ScalerRowAlignment);
+    if (picture < 0 || picture / height > INT_MAX - picture - ScalerRowAlignment)
         return false;
+    const int needed = picture + picture / height + ScalerRowAlignment;
     if (!converter.Buffer || converter.BufferSize < needed) {
         converter.Buffer.reset(static_cast<uint8_t*>(av_malloc(needed)));
         converter.BufferSize = converter.Buffer ? needed : 0;
@@ -27,7 +35,7 @@ bool PrepareBuffer(TFrameToBitmap& converter, int width, int height)
             return false;
     }
     return av_image_fill_arrays(converter.PictureData, converter.PictureLinesize, converter.Buffer.get(),
-                                AV_PIX_FMT_BGR24, width, height, 1) >= 0;
+                                AV_PIX_FMT_BGR24, width, height, ScalerRowAlignment) >= 0;
 }
 
 } // namespace
@@ -63,8 +71,8 @@ bool FrameToBitmap(TFrameToBitmap& converter, const uint8_t* const data[], const
         source = converter.PictureData[0];
         sourceLineSize = converter.PictureLinesize[0];
     }
-    // The converted picture has unpadded rows; copying the bitmap's padded
-    // line size from it would read past the end of the buffer on the last row.
+    // A row copies what both rows hold: a picture handed in may have shorter
+    // rows than the bitmap's 4-byte aligned ones, the conversion buffer longer.
     const size_t rowBytes = static_cast<size_t>(std::min(std::abs(sourceLineSize), bitmapLineSize));
     for (int row = 0; row < height; ++row)
         std::memcpy(converter.Bitmap.scanLine(row), source + static_cast<ptrdiff_t>(row) * sourceLineSize,

@@ -6,6 +6,7 @@
 #include "media/FFmpegLoader.h"
 #include "media/FileHelpers.h"
 #include "media/MediaHelpers.h"
+#include "media/StreamParameters.h"
 #include "media/UnicodeProtocol.h"
 #include "probe/ContainerTags.h"
 #include "probe/ProbeInfoText.h"
@@ -97,6 +98,8 @@ bool TCustomAVProbe::Open(const QString& fileName, const QString& forcedFormat)
         Close();
         return false;
     }
+    // What the search could not tell (nothing decoded yet) the first decoded frames tell.
+    CompleteStreamParameters(context, nullptr);
 
     CollectInfo();
     FForcedFormat = forcedFormat;

@@ -2,6 +2,7 @@
 // with decoded frames.
 #include "cli/CliTesting.h"
 #include "support/FfprobeFacts.h"
+#include "support/RobustnessCorpus.h"
 #include "support/TestMedia.h"
 
 #include <QFile>
@@ -135,6 +136,37 @@ TEST_F(CliConvert, AFailureInsideTheEngineIsReportedWithItsMessage)
     EXPECT_TRUE(run.Err.contains(good + ": ")) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains("nosuchcodec")) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
+}
+
+// The kinds of file that once took the whole converter down: odd picture
+// sizes through the frame hook, a picture size only decoding tells, a picture
+// that never decodes. One run of all of them: each converts or fails with its
+// message, and the run goes on to the end.
+TEST_F(CliConvert, FilesFromCamerasAndOtherProgramsConvertOrFailWithTheirMessages)
+{
+    const QString mark = Sandbox.FilePath("mark.bmp");
+    QImage picture(16, 16, QImage::Format_RGB888);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(mark, "BMP"));
+    const QString garbage = CorpusFile("vp9_garbage").Path;
+    const QStringList converting{CorpusFile("h264_268x156").Path, CorpusFile("flv1_268x156").Path,
+                                 CorpusFile("h264_2x2").Path, CorpusFile("mpeg2_cut_before_key_frame").Path,
+                                 CorpusFile("size_change").Path};
+    const TCliRun run = RunCli(Sandbox.Args(QStringList{"--profile", "0", "--quiet", "--text", "(c) 2009",
+                                                        "--image", mark, "--brightness", "300", garbage} +
+                                            converting));
+    EXPECT_FALSE(run.Crashed) << run.Err.toStdString();
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(garbage + ": Video stream #0.0 has no usable picture size or pixel format"))
+        << run.Err.toStdString();
+    EXPECT_EQ(OutputLines(run).size(), converting.size()) << run.Out.toStdString();
+    for (const QString& output : OutputLines(run)) {
+        SCOPED_TRACE(output.toStdString());
+        const QJsonObject video = StreamOfType(FfprobeFacts(output), "video");
+        EXPECT_EQ(video["codec_name"].toString(), "mpeg4");
+        EXPECT_EQ(video["width"].toInt(), 320);
+    }
+    EXPECT_EQ(Sandbox.Outputs().size(), converting.size()) << "the failed file left nothing behind";
 }
 
 TEST_F(CliConvert, TrimAndTheSameBaseNameTwice)

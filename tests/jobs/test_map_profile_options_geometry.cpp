@@ -5,6 +5,7 @@
 
 #include "engine/OptionRecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -48,6 +49,21 @@ TEST(ZoomGeometry, LetterboxFitsThePictureWithItsProportionsAndEqualEvenBands)
             EXPECT_TRUE(SameProportions(source.Width, source.Height, width, height, 4.0))
                 << width << "x" << height;
         }
+    }
+}
+
+// Whole-number rounding would make a picture this thin no picture at all:
+// a frame size of 320x0 that the engine refuses.
+TEST(ZoomGeometry, LetterboxKeepsASliverOfAPictureAtLeastTwoPixelsThick)
+{
+    for (TFrameSize source : {TFrameSize{4098, 2}, TFrameSize{2, 4098}}) {
+        SCOPED_TRACE(Describe(source, {320, 240}));
+        const TPads pads = LetterboxPads(source.Width, source.Height, {320, 240});
+        const int width = 320 - pads.Left - pads.Right;
+        const int height = 240 - pads.Top - pads.Bottom;
+        EXPECT_GE(std::min(width, height), 2);
+        EXPECT_LE(std::min(width, height), 4) << "still the thinnest even size the bands allow";
+        EXPECT_EQ(std::max(width, height), source.Width > source.Height ? 320 : 240);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "media/FrameToBitmap.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +95,35 @@ TEST(FrameToBitmapTest, TheBufferOnlyGrowsAndTheScalerIsKept)
     EXPECT_TRUE(converter.Bitmap.isNull());
     EXPECT_EQ(converter.Buffer, nullptr);
     EXPECT_EQ(converter.ScaleContext, nullptr);
+}
+
+// The scaler's vector code stores whole blocks, past the end of a row and so
+// past the last one: widths whose rows are no multiple of its blocks once
+// wrote past the conversion buffer. Its destination has rows on 64-byte
+// boundaries and a spare row behind the last; the pixels arrive whole.
+TEST(FrameToBitmapTest, TheScalerWritesIntoAlignedRowsWithRoomBehindTheLast)
+{
+    for (const auto& [width, height] : {std::pair{268, 156}, {270, 158}, {2, 2}, {4098, 2}, {175, 97}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        TFrameToBitmap converter;
+        const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+        std::vector<uint8_t> luma(size_t(width) * height + 64, 200),
+            chroma(size_t(chromaWidth) * chromaHeight + 64, 128);
+        const uint8_t* data[4] = {luma.data(), chroma.data(), chroma.data(), nullptr};
+        const int linesize[4] = {width, chromaWidth, chromaWidth, 0};
+        ASSERT_TRUE(FrameToBitmap(converter, data, linesize, AV_PIX_FMT_YUV420P, height, width));
+
+        const int rowBytes = converter.PictureLinesize[0];
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(converter.PictureData[0]) % 64, 0u);
+        EXPECT_EQ(rowBytes % 64, 0);
+        EXPECT_GE(rowBytes, width * 3);
+        EXPECT_GE(converter.BufferSize, rowBytes * (height + 1));
+        for (const QPoint at : {QPoint(0, 0), QPoint(width - 1, height - 1), QPoint(width / 2, height / 2)}) {
+            const QColor pixel = converter.Bitmap.pixelColor(at);
+            EXPECT_NEAR(pixel.green(), 218, 6) << at.x() << "," << at.y();
+            EXPECT_NEAR(pixel.red(), pixel.blue(), 4) << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST(FrameToBitmapTest, PicturesThatCannotBeConvertedAreRefused)

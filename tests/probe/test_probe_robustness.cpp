@@ -6,6 +6,7 @@
 // must either open, and then answer every query, or fail with a message.
 #include "ProbeTesting.h"
 
+#include "support/RobustnessCorpus.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 
@@ -95,4 +96,35 @@ TEST_F(ProbeRobustness, DISABLED_DamagedFixturesNeverCrash)
     std::printf("damaged files: %d, opened: %d, refused with a message: %d\n", opened + failed, opened,
                 failed);
     EXPECT_EQ(opened + failed, int(AllTestMedia().size()) * 20);
+}
+
+// Files of every kind cameras, phones and other programs make, whole and
+// damaged: each opens and answers every query, or is refused with a message.
+TEST_F(ProbeRobustness, EveryCorpusFileOpensAndAnswersOrIsRefusedWithAMessage)
+{
+    for (const TCorpusFile& file : RobustnessCorpus()) {
+        SCOPED_TRACE(file.Label().toStdString());
+        if (Probe.Open(file.Path))
+            AskEverything(Probe);
+        else
+            EXPECT_FALSE(Probe.LastErrMsg().isEmpty());
+        Probe.Close();
+    }
+}
+
+// A transport stream cut before its first key frame: the stream information
+// search ends before that frame, so only decoding on tells the picture.
+TEST_F(ProbeRobustness, APictureTheSearchCouldNotDescribeIsDescribedByDecodingOn)
+{
+    ASSERT_TRUE(Probe.Open(CorpusFile("mpeg2_cut_before_key_frame").Path))
+        << Probe.LastErrMsg().toStdString();
+    TVideoStreamInfo video;
+    Probe.GetVideoStreamInfo(-1, video);
+    EXPECT_EQ(video.Width, 176);
+    EXPECT_EQ(video.Height, 144);
+    EXPECT_EQ(video.PixelFormat, int(AV_PIX_FMT_YUV420P));
+    EXPECT_TRUE(Probe.InfoText().contains("176x144")) << Probe.InfoText().toStdString();
+    TAudioStreamInfo audio;
+    Probe.GetAudioStreamInfo(-1, audio);
+    EXPECT_EQ(audio.SampleRate, 48000);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -174,8 +175,10 @@ QString RecipeHash()
     return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
+} // namespace
+
 // <build>/test-media when the executable lives in <build>/bin, else beside it.
-QString CacheRoot()
+QString TestMediaCacheRoot()
 {
     const QByteArray overridden = qgetenv("CLARVIX_TEST_MEDIA_DIR");
     if (!overridden.isEmpty())
@@ -187,7 +190,7 @@ QString CacheRoot()
     return exeDir.filePath(QStringLiteral("test-media"));
 }
 
-void RunFfmpeg(const QStringList& arguments, const QString& output, const QString& name)
+void MakeWithFfmpeg(const QStringList& arguments, const QString& output, const QString& name)
 {
     QString program = QString::fromLocal8Bit(qgetenv("CLARVIX_FFMPEG"));
     if (program.isEmpty())
@@ -210,6 +213,8 @@ void RunFfmpeg(const QStringList& arguments, const QString& output, const QStrin
                                  ": ffmpeg failed: " + process.readAllStandardError().toStdString());
 }
 
+namespace {
+
 void CopyPrefix(const QString& source, const QString& target, qint64 bytes, const QString& name)
 {
     QFile in(source);
@@ -227,7 +232,7 @@ void MakeFixture(const TRecipe& recipe, const QString& part, const QString& name
 {
     switch (recipe.Kind) {
     case TRecipeKind::Generate:
-        RunFfmpeg(recipe.Arguments, part, name);
+        MakeWithFfmpeg(recipe.Arguments, part, name);
         break;
     case TRecipeKind::CopyOf:
         CopyPrefix(TestMediaPath(recipe.Base), part, -1, name);
@@ -239,13 +244,48 @@ void MakeFixture(const TRecipe& recipe, const QString& part, const QString& name
 }
 
 // Recursive: a derived fixture makes its base while holding it.
-std::recursive_mutex& GenerationMutex()
+std::recursive_mutex& TestMediaGenerationMutex()
 {
     static std::recursive_mutex mutex;
     return mutex;
 }
 
 } // namespace
+
+QString CachedTestFile(const QString& folderPath, const QString& fileName, const QString& name,
+                       const std::function<void(const QString& part)>& make)
+{
+    std::lock_guard<std::recursive_mutex> guard(TestMediaGenerationMutex());
+    const QDir folder(folderPath);
+    if (!QDir().mkpath(folderPath))
+        throw std::runtime_error("test media: cannot create " + folderPath.toStdString());
+    const QString target = folder.filePath(fileName);
+    if (QFileInfo::exists(target))
+        return target;
+
+    // Another test process may be making the same file: wait for it, then look again.
+    QLockFile lock(folder.filePath(name + QStringLiteral(".lock")));
+    lock.setStaleLockTime(0); // only a dead holder makes the lock stale, never a slow encode
+    if (!lock.lock())
+        throw std::runtime_error("test media " + name.toStdString() + ": cannot lock the cache");
+    if (QFileInfo::exists(target))
+        return target;
+
+    const QString part = folder.filePath(QStringLiteral(".") + name + QStringLiteral(".part"));
+    QFile::remove(part);
+    try {
+        make(part);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    // rename() replaces atomically: readers see no file or the whole file.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(part);
+        throw std::runtime_error("test media " + name.toStdString() + ": cannot rename into place");
+    }
+    return target;
+}
 
 const std::vector<TTestMediaFacts>& AllTestMedia()
 {
@@ -259,7 +299,7 @@ const TTestMediaFacts& TestMediaFacts(TTestMedia id)
 
 QString TestMediaFolder()
 {
-    static const QString folder = QDir(CacheRoot()).filePath(RecipeHash());
+    static const QString folder = QDir(TestMediaCacheRoot()).filePath(RecipeHash());
     if (!QDir().mkpath(folder))
         throw std::runtime_error("test media: cannot create " + folder.toStdString());
     return folder;
@@ -267,39 +307,15 @@ QString TestMediaFolder()
 
 QString TestMediaPath(TTestMedia id)
 {
-    std::lock_guard<std::recursive_mutex> guard(GenerationMutex());
+    std::lock_guard<std::recursive_mutex> guard(TestMediaGenerationMutex());
     const TTestMediaFacts& facts = TestMediaFacts(id);
-    const QDir folder(TestMediaFolder());
-    const QString target = folder.filePath(facts.FileName);
-    if (QFileInfo::exists(target))
-        return target;
-
     const TRecipe& recipe = RecipeOf(id);
-    if (recipe.Kind != TRecipeKind::Generate)
-        TestMediaPath(recipe.Base); // before taking this fixture's lock: locks are taken one at a time
-
-    // Another test process may be making the same file: wait for it, then look again.
-    QLockFile lock(folder.filePath(facts.Name + QStringLiteral(".lock")));
-    lock.setStaleLockTime(0); // only a dead holder makes the lock stale, never a slow encode
-    if (!lock.lock())
-        throw std::runtime_error("test media " + facts.Name.toStdString() + ": cannot lock the cache");
-    if (QFileInfo::exists(target))
-        return target;
-
-    const QString part = folder.filePath(QStringLiteral(".") + facts.Name + QStringLiteral(".part"));
-    QFile::remove(part);
-    try {
-        MakeFixture(recipe, part, facts.Name);
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
-    // rename() replaces atomically: readers see no file or the whole file.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(part);
-        throw std::runtime_error("test media " + facts.Name.toStdString() + ": cannot rename into place");
-    }
-    return target;
+    // The base first: the cache's file locks are taken one at a time.
+    if (recipe.Kind != TRecipeKind::Generate &&
+        !QFileInfo::exists(QDir(TestMediaFolder()).filePath(facts.FileName)))
+        TestMediaPath(recipe.Base);
+    return CachedTestFile(TestMediaFolder(), facts.FileName, facts.Name,
+                          [&](const QString& part) { MakeFixture(recipe, part, facts.Name); });
 }
 
 QString CopyTestMedia(TTestMedia id, const QString& targetPath)

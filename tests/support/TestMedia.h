@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 // Media files for tests, generated on first use with the `ffmpeg` program from
@@ -62,3 +64,18 @@ QString TestMediaFolder();
 // Copies a fixture to targetPath (any name, e.g. one with odd characters) and
 // returns targetPath. Throws std::runtime_error when the copy fails.
 QString CopyTestMedia(TTestMedia id, const QString& targetPath);
+
+// ---- for other fixture modules
+
+// The root of every fixture cache: <build>/test-media, or CLARVIX_TEST_MEDIA_DIR.
+QString TestMediaCacheRoot();
+
+// Runs the ffmpeg program with the arguments and the output file; throws
+// std::runtime_error with its message when it fails. name is for messages.
+void MakeWithFfmpeg(const QStringList& arguments, const QString& output, const QString& name);
+
+// The file fileName in folder, made by make(part) when missing: make writes
+// the temporary file part, which is renamed into place once whole, under a
+// lock that other test processes respect. Throws std::runtime_error.
+QString CachedTestFile(const QString& folder, const QString& fileName, const QString& name,
+                       const std::function<void(const QString& part)>& make);

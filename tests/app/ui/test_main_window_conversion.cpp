@@ -9,6 +9,7 @@
 #include "platform/ShellOpener.h"
 #include "platform/Shutdown.h"
 #include "support/FfprobeFacts.h"
+#include "support/RobustnessCorpus.h"
 #include "support/TestMedia.h"
 
 #include <QAction>
@@ -397,6 +398,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(outputs[1]));
         QVERIFY(!QFileInfo::exists(outputs[2]));
         QVERIFY(f.Dialogs.Boxes.empty());
+    }
+
+    // A phone's odd-sized picture, a file whose picture never decodes, a
+    // camera's clip: the run converts the two it can, the window goes on.
+    void aFileThatCannotBeConvertedBetweenTwoThatCan()
+    {
+        TConversionWindow f;
+        QVERIFY(f.Show());
+        TfrmMain& w = f.W();
+        const QString phone = QDir(f.Clips()).filePath("phone.mov");
+        const QString damaged = QDir(f.Clips()).filePath("damaged.webm");
+        QVERIFY(QFile::copy(CorpusFile("h264_268x156").Path, phone));
+        QVERIFY(QFile::copy(CorpusFile("vp9_garbage").Path, damaged));
+        w.AddSourceFiles({phone, damaged, f.Clip(TTestMedia::Clip25Fps, "camera.avi")});
+        QCOMPARE(w.lvFiles->topLevelItemCount(), 3);
+
+        f.StartAndWatch();
+        QTRY_VERIFY(!w.ConversionRun().RunGoing());
+        QCOMPARE(f.Progress(0), QString("100%"));
+        QVERIFY(f.Progress(1) != "100%");
+        QCOMPARE(f.Progress(2), QString("100%"));
+        for (const QString base : {"phone", "camera"}) {
+            const QString output = QDir(f.Out()).filePath(base + "_(new).mp4");
+            QCOMPARE(StreamValue(FfprobeFacts(output), "video", "width"), QString("320"));
+        }
+        QVERIFY(!QFileInfo::exists(QDir(f.Out()).filePath("damaged_(new).mp4")));
+        QCOMPARE(w.CCAVC.TaskCount(), 0);
+
+        // The window goes on as before: the two convert once more.
+        QVERIFY(w.isVisible());
+        for (QPushButton* b : {w.btnAdd, w.btnRemove, w.btnClear, w.btnStart})
+            QVERIFY(b->isEnabled());
+        f.Row(1)->setCheckState(0, Qt::Unchecked);
+        f.StartAndWatch();
+        QTRY_VERIFY(!w.ConversionRun().RunGoing());
+        QCOMPARE(w.ConversionRun().TaskRows(), (std::vector<int>{0, 2}));
+        for (const QString base : {"phone", "camera"})
+            QVERIFY(QFileInfo::exists(QDir(f.Out()).filePath(base + "_(new_1).mp4")));
     }
 
     void startWithNoRowCheckedWarnsAndStartsNothing()
