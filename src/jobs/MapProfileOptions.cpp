@@ -56,6 +56,17 @@ TSourceVideo ReadSourceVideo(TAVProbe& probe)
         return source;
     TVideoStreamInfo info;
     probe.GetVideoStreamInfo(probe.VideoStreamIndex(), info);
+    // A video stream the container declares but never sends a picture in (a
+    // radio recording's program) has no size even after decoding on: another
+    // video stream with one stands in for it, and without one there is no
+    // video to convert, as when there is no video stream at all.
+    for (int i = 0; (info.Width <= 0 || info.Height <= 0) && i < probe.StreamCount(); ++i)
+        if (i != probe.VideoStreamIndex() && probe.IsVideoStream(i))
+            probe.GetVideoStreamInfo(i, info);
+    if (info.Width <= 0 || info.Height <= 0) {
+        source.VideoStreamCount = 0;
+        return source;
+    }
     source.Width = info.Width;
     source.Height = info.Height;
     source.BitRate = info.BitRate;

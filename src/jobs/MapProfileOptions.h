@@ -27,8 +27,10 @@ struct TSourceVideo
     int BitRate = -1; // bits per second; 0 or -1 when unknown
 };
 
-// The first video stream's facts from a probe; a probe without a file or
-// without video reports no video.
+// The first video stream's facts from a probe (or, when the first has no
+// picture size, those of the first that has one); a probe without a file,
+// without video or without any video stream that has a picture size reports
+// no video.
 TSourceVideo ReadSourceVideo(TAVProbe& probe);
 
 // Fills the records for one row. Both arrive initialised with their FileName

@@ -11,6 +11,7 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "probe/AVProbe.h"
+#include "support/RobustnessCorpus.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 
@@ -874,6 +875,10 @@ TEST_F(MappingWithProbe, SourceFactsComeFromTheFirstVideoStream)
         else
             EXPECT_EQ(source.BitRate, -1);
     }
+    // A program that declares a video stream and never sends a picture in it.
+    ASSERT_TRUE(Probe.Open(CorpusFile("timed_id3").Path));
+    ASSERT_EQ(Probe.VideoStreamCount(), 1);
+    EXPECT_EQ(ReadSourceVideo(Probe).VideoStreamCount, 0);
     Probe.Close();
     const TSourceVideo nothing = ReadSourceVideo(Probe);
     EXPECT_EQ(nothing.VideoStreamCount, -1) << "an unopened probe reports no video";

@@ -146,6 +146,11 @@ TEST_F(RobustnessCorpusTest, WithAVideoProfileAndEffectsEveryFileConvertsOrFails
     EXPECT_FALSE(garbage.Finished);
     EXPECT_EQ(garbage.Message, QString("Video stream #0.0 has no usable picture size or pixel format"));
 
+    // A program whose video stream never sends a picture gives its sound.
+    const QJsonObject radio = FfprobeFacts(WholeFileOutcome(outcomes, "timed_id3").Output);
+    EXPECT_EQ(StreamCodec(radio, "video"), QString());
+    EXPECT_EQ(StreamCodec(radio, "audio"), QString("aac"));
+
     // The transport stream whose picture size only decoding tells is
     // letterboxed by its real size, and its sound from the start is kept.
     const QJsonObject cut = FfprobeFacts(WholeFileOutcome(outcomes, "mpeg2_cut_before_key_frame").Output);

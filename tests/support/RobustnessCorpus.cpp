@@ -147,8 +147,10 @@ QByteArray Id3Tag(int number)
 }
 
 // MP2 sound and a timed ID3 stream (a tag every quarter second) in a
-// transport stream, as broadcast and streaming segments carry them. The
-// ffmpeg program cannot make the metadata stream, so the libraries do.
+// transport stream, as radio recordings and streaming segments carry them,
+// whose program also declares an H.264 stream that never sends a packet (so
+// nothing tells its picture). The ffmpeg program cannot make such a file, so
+// the libraries do.
 void MakeTimedId3(const QString& part, const QString& name)
 {
     const QString sound = Sibling(part, "sound.ts");
@@ -177,10 +179,15 @@ void MakeTimedId3(const QString& part, const QString& name)
         avio_closep(&c->pb);
         avformat_free_context(c);
     });
+    AVStream* silentVideo = avformat_new_stream(output, nullptr);
     AVStream* audio = avformat_new_stream(output, nullptr);
     AVStream* metadata = avformat_new_stream(output, nullptr);
-    if (!audio || !metadata || avcodec_parameters_copy(audio->codecpar, input->streams[0]->codecpar) < 0)
+    if (!silentVideo || !audio || !metadata ||
+        avcodec_parameters_copy(audio->codecpar, input->streams[0]->codecpar) < 0)
         fail("cannot make the streams");
+    silentVideo->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    silentVideo->codecpar->codec_id = AV_CODEC_ID_H264;
+    silentVideo->time_base = AVRational{1, 90000};
     audio->codecpar->codec_tag = 0;
     audio->time_base = input->streams[0]->time_base;
     metadata->codecpar->codec_type = AVMEDIA_TYPE_DATA;
@@ -311,7 +318,7 @@ QString CorpusFolder()
         for (const TCorpusRecipe& r : Recipes())
             hash.addData((r.Name + r.Extension + r.Arguments.join('\x1f')).toUtf8());
         // The special makers and the damage below are versioned by hand.
-        hash.addData("special-1 damage-1");
+        hash.addData("special-2 damage-1");
         return QDir(TestMediaCacheRoot())
             .filePath(QStringLiteral("corpus-") + QString::fromLatin1(hash.result().toHex().left(12)));
     }();
