@@ -5,6 +5,7 @@
 #include "engine/OptionRecords.h"
 #include "engine/TerminateNotifications.h"
 #include "media/FFBaseComponent.h"
+#include "media/GuardedHandler.h"
 #include "platform/ThreadPriority.h"
 
 #include <QString>
@@ -28,7 +29,9 @@ using TTerminateEvent = std::function<void(QObject* Sender, const TTerminateInfo
 // and learns about it through four events.
 //
 // Threads: every operation is called from the owner's (main) thread. The
-// events come from the tasks' workers; see the run control.
+// events come from the tasks' workers; see the run control. The handlers and
+// the properties the workers read may be changed while a run goes on: the
+// workers read each handler when they deliver its event.
 //
 // Errors: AddTask and SetOutputFile never throw for a bad file or bad
 // options: they give -1 / false with the reason in LastErrMsg. Operations
@@ -79,10 +82,11 @@ public:
     bool TriggerEventInMainThread() const { return FTriggerEventInMainThread; }
     void SetTriggerEventInMainThread(bool on) { FTriggerEventInMainThread = on; }
 
-    TCustomHookEvent OnCustomHook;
-    TPreviewBitmapEvent OnPreviewBitmap;
-    TProgressEvent OnProgress;
-    TTerminateEvent OnTerminate;
+    // Assigned like the plain functions; read by the workers under their own guard.
+    TGuardedHandler<TCustomHookEvent> OnCustomHook;
+    TGuardedHandler<TPreviewBitmapEvent> OnPreviewBitmap;
+    TGuardedHandler<TProgressEvent> OnProgress;
+    TGuardedHandler<TTerminateEvent> OnTerminate;
 
     // The verbosity every new task starts with.
     int TaskVerbose() const { return FTaskVerbose; }
@@ -147,9 +151,10 @@ private:
     QString FAbout;
     bool FPreview = false;
     bool FPreviewBitmap = false;
-    int FProgressInterval = 500;
-    TThreadPriority FThreadPriority = TThreadPriority::Normal;
-    bool FTriggerEventInMainThread = true;
+    // Read by the workers when they start the next task or deliver an event.
+    std::atomic<int> FProgressInterval{500};
+    std::atomic<TThreadPriority> FThreadPriority{TThreadPriority::Normal};
+    std::atomic<bool> FTriggerEventInMainThread{true};
     int FTaskVerbose = 1;
     std::unique_ptr<TAVProbe> FAVProbe;
 };

@@ -107,7 +107,7 @@ void TCustomFFmpegVCL::EndRun()
         if (FAllDone)
             return;
         FAllDone = true;
-        handler = OnTerminate;
+        handler = OnTerminate.Get();
         if (FThreaded) {
             if (handler)
                 FTerminateNotifications.Post([this, handler] { handler(this, EndOfRunInfo()); }, true);

@@ -24,6 +24,18 @@ void CallInMainThread(const std::function<void()>& call)
         app, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
+void PostToMainThread(std::function<void()> call)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        call();
+        return;
+    }
+    // Both kinds of call are events posted to the application object, so one
+    // thread's calls keep their order.
+    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
 bool ProcessPendingMessages()
 {
     if (!IsMainThread())

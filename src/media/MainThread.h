@@ -20,6 +20,13 @@
 //   components stop their threads before the program ends.
 void CallInMainThread(const std::function<void()>& call);
 
+// Queues a call to the main thread without waiting for it: for a thread that
+// must not wait (it holds a lock the main thread may wait for). Calls a thread
+// queues here and through CallInMainThread run in the order it made them.
+// Without an application object the call runs at once; once the application
+// object is gone, calls still queued are dropped.
+void PostToMainThread(std::function<void()> call);
+
 // Processes the main thread's pending events, which runs the calls queued by
 // CallInMainThread. Returns false, doing nothing, when there is no application
 // object or when called off the main thread.
