@@ -300,8 +300,8 @@ TEST_F(LoggerTest, AWorkersLinesKeepTheirOrderWhetherTheyWaitOrAreQueued)
     QStringList order;
     for (const TEvent& event : TakeEvents())
         order << event.Msg;
-    EXPECT_EQ(order, (QStringList{"1 waits", "2 queued under the lock", "3 queued from the library", "4 waits",
-                                  "5 queued from the library under the lock"}));
+    EXPECT_EQ(order, (QStringList{"1 waits", "2 queued under the lock", "3 queued from the library",
+                                  "4 waits", "5 queued from the library under the lock"}));
     EXPECT_EQ(handledAfterOwnLines, (std::vector<size_t>{1, 4}));
 }
 
