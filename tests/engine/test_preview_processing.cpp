@@ -10,6 +10,7 @@
 #include "media/FFLogger.h"
 #include "media/FFmpegHandles.h"
 #include "media/MainThread.h"
+#include "support/LockWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -76,20 +77,6 @@ protected:
     std::unique_ptr<TFFmpeg> Task;
 };
 
-// Takes PreviewLock as the main thread does when the Preview property changes,
-// without running queued calls, but gives up after a while instead of hanging.
-bool TakePreviewLockWithoutPumping(std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!PreviewLock().try_lock()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    PreviewLock().unlock();
-    return true;
-}
-
 // A frame the worker cannot convert switches the window off: the worker logs
 // why and frees the window, both of which reach the main thread, while that
 // thread waits for PreviewLock.
@@ -108,7 +95,10 @@ TEST_F(PreviewProcessing, WindowSwitchedOffOnTheWorkerIsFreedWithoutHoldingPrevi
     });
     while (!started)
         std::this_thread::yield();
-    const bool taken = TakePreviewLockWithoutPumping(std::chrono::seconds(10));
+    // As the main thread does when the Preview property changes.
+    const bool taken = TakeWithoutPumping(PreviewLock(), std::chrono::seconds(10));
+    if (taken)
+        PreviewLock().unlock();
     // Lets a worker that waited for the main thread under the lock finish, so the test ends either way.
     WaitWhilePumping([&] { return done.load(); });
     worker.join();

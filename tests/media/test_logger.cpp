@@ -5,6 +5,7 @@
 #include "media/FFmpegLoader.h"
 #include "media/MainThread.h"
 #include "platform/NumberText.h"
+#include "support/LockWatchdog.h"
 
 #include <QStringList>
 #include <atomic>
@@ -216,19 +217,6 @@ TEST_F(LoggerTest, EventsOfAWorkerRunInTheMainThreadWhileTheWorkerWaits)
     }
     EXPECT_EQ(events[0].Msg, QStringLiteral("from the worker"));
     EXPECT_EQ(events[1].Msg, QStringLiteral("own message"));
-}
-
-// Takes the lock as a main thread waiting for it would, without running the
-// calls queued to it, but gives up after a while instead of hanging the suite.
-bool TakeWithoutPumping(TMainThreadWaitedLock& lock, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!lock.try_lock()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // A worker opening a codec logs (its own lines and the library's) while it
