@@ -10,8 +10,9 @@
 //   the call, so it runs at once on the calling thread (command-line use,
 //   tests without an application).
 // - On the main thread the call runs at once.
-// - On any other thread the call is queued to the application object and the
-//   caller waits until the main thread has run it. The main thread runs such
+// - On any other thread the call is queued for the application object's
+//   thread and the caller waits until the main thread has run it (or dropped
+//   it, when the application object goes first). The main thread runs such
 //   calls from its event loop and from ProcessPendingMessages. Main-thread code
 //   that waits for a thread which may call CallInMainThread must therefore
 //   wait through WaitWhilePumping (or pump itself), never by a plain join or
