@@ -53,9 +53,9 @@ std::deque<std::shared_ptr<TMainThreadCall>> Queue; // --- protected by QueueLoc
 
 const QEvent::Type WakeUp = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-std::shared_ptr<TMainThreadCall> TakeNext()
+// The first queued call, or null; with QueueLock held.
+std::shared_ptr<TMainThreadCall> PopFront()
 {
-    std::lock_guard<std::mutex> guard(QueueLock);
     if (Queue.empty())
         return nullptr;
     std::shared_ptr<TMainThreadCall> next = std::move(Queue.front());
@@ -73,10 +73,17 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() != WakeUp)
+        // Taken before the event is read: its maker held this lock, which
+        // orders the making before the reading for the sanitizer too.
+        std::unique_lock<std::mutex> guard(QueueLock);
+        if (event->type() != WakeUp) {
+            guard.unlock();
             return QObject::event(event);
+        }
+        const std::shared_ptr<TMainThreadCall> next = PopFront();
+        guard.unlock();
         // One call per wake-up, so calls and the events around them keep their order.
-        if (const std::shared_ptr<TMainThreadCall> next = TakeNext()) {
+        if (next) {
             struct TOverAtExit
             {
                 TMainThreadCall& Pending;
@@ -92,14 +99,16 @@ std::atomic<TMainThreadCalls*> Receiver{nullptr};
 
 TMainThreadCalls::~TMainThreadCalls()
 {
+    std::deque<std::shared_ptr<TMainThreadCall>> dropped;
     {
         // Under the queue's lock: no call is queued to a receiver that is going.
         std::lock_guard<std::mutex> guard(QueueLock);
         Receiver = nullptr;
+        dropped.swap(Queue);
     }
     // The application object goes: nothing will run these any more.
-    while (const std::shared_ptr<TMainThreadCall> dropped = TakeNext())
-        dropped->MarkOver();
+    for (const std::shared_ptr<TMainThreadCall>& call : dropped)
+        call->MarkOver();
 }
 
 void CreateReceiver()
