@@ -134,7 +134,7 @@ protected:
     int FPendingCount = 0;
     std::atomic<bool> FAllDone{false}; // read by ClearTasks on whatever thread the owner calls it
     bool FThreaded = false;
-    std::thread::id FRunThread; // the thread that called StartTask
+    std::thread::id FRunThread;        // the thread that called StartTask
     std::atomic<bool> FWorking{false}; // a run was started and ClearTasks has not been called since
 
     // One lock and one record per event, reused for every delivery.

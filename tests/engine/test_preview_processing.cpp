@@ -10,6 +10,7 @@
 #include "media/FFLogger.h"
 #include "media/FFmpegHandles.h"
 #include "media/MainThread.h"
+#include "media/MainThreadWaitedLock.h"
 #include "support/LockWatchdog.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,28 @@
 
 namespace {
 
-// Stands in for the ui library's window, which is made and freed in the main
-// thread: freeing it waits for the main thread.
+// Stands in for the ui library's window, whose freeing waits for the main
+// thread: it notes whether it was freed by a thread holding a lock the main
+// thread may wait for (PreviewLock), which would then wait for ever.
 class TMainThreadWindow : public IPreviewWindow
 {
 public:
-    explicit TMainThreadWindow(std::atomic<int>& alive) : FAlive(alive) { ++FAlive; }
+    TMainThreadWindow(std::atomic<int>& alive, std::atomic<bool>& freedHoldingALock)
+        : FAlive(alive), FFreedHoldingALock(freedHoldingALock)
+    {
+        ++FAlive;
+    }
     ~TMainThreadWindow() override
     {
-        CallInMainThread([] {});
+        if (TMainThreadWaitedLock::HeldByThisThread())
+            FFreedHoldingALock = true;
         --FAlive;
     }
     bool ShowFrame(const QImage&, qint32, qint64) override { return true; }
 
 private:
     std::atomic<int>& FAlive;
+    std::atomic<bool>& FFreedHoldingALock;
 };
 
 FramePtr PictureOf(int width, int height)
@@ -57,7 +65,7 @@ protected:
     {
         Task = NewTask();
         SetPreviewWindowFactory([this]() -> std::unique_ptr<IPreviewWindow> {
-            return std::make_unique<TMainThreadWindow>(Alive);
+            return std::make_unique<TMainThreadWindow>(Alive, FreedHoldingALock);
         });
         Task->SetPreviewFlags(WindowBit);
         // The first frame opens the window (on this, the main, thread).
@@ -71,40 +79,35 @@ protected:
         Task.reset();
         SetPreviewWindowFactory({});
         EXPECT_EQ(Alive.load(), 0) << "a preview window was never freed";
+        EXPECT_FALSE(FreedHoldingALock) << "a preview window was freed under PreviewLock";
     }
 
     std::atomic<int> Alive{0};
+    std::atomic<bool> FreedHoldingALock{false};
     std::unique_ptr<TFFmpeg> Task;
 };
 
 // A frame the worker cannot convert switches the window off: the worker logs
-// why and frees the window, both of which reach the main thread, while that
-// thread waits for PreviewLock.
-TEST_F(PreviewProcessing, WindowSwitchedOffOnTheWorkerIsFreedWithoutHoldingPreviewLock)
+// why and frees the window, both of which reach the main thread, and neither
+// may wait for it while PreviewLock is held (the main thread may be waiting
+// for that lock, as it does when the Preview property changes).
+TEST_F(PreviewProcessing, WindowSwitchedOffOnTheWorkerNeverWaitsForTheMainThreadUnderPreviewLock)
 {
     TLogCapture log;
-    DefaultLogger()->SetTriggerEventInMainThread(true);
     Task->LastPreviewTime = 0; // the next frame is due
     const FramePtr unconvertible = PictureOf(0, 0);
-    std::atomic<bool> started{false};
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        started = true;
         Task->ProcessPreview(unconvertible.get(), 0);
         done = true;
     });
-    while (!started)
-        std::this_thread::yield();
-    // As the main thread does when the Preview property changes.
-    const bool taken = TakeWithoutPumping(PreviewLock(), std::chrono::seconds(10));
-    if (taken)
-        PreviewLock().unlock();
-    // Lets a worker that waited for the main thread under the lock finish, so the test ends either way.
+    const bool finished = WaitWithoutPumping([&] { return done.load(); }, std::chrono::seconds(10));
+    // Lets a worker that waited for the main thread finish, so the test ends either way.
     WaitWhilePumping([&] { return done.load(); });
     worker.join();
     ProcessPendingMessages();
 
-    EXPECT_TRUE(taken) << "the worker waited for the main thread while it held PreviewLock";
+    EXPECT_TRUE(finished) << "the worker waited for the main thread while it held PreviewLock";
     EXPECT_EQ(Alive.load(), 0);
     EXPECT_EQ(Task->PreviewFlags() & WindowBit, 0);
     EXPECT_TRUE(log.Contains(llError, "Cannot initialize the toRGB conversion context"));
