@@ -5,6 +5,7 @@
 #include "app/ui/ColourThemes.h"
 #include "app/ui/FrmCover.h"
 #include "app/ui/FrmMain.h"
+#include "effects/TextResolution.h"
 #include "engine/ui/Previewer.h"
 #include "platform/ShellOpener.h"
 #include "platform/Shutdown.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     SetShell(&shell);
     SetShutdown(&shutdown);
     InstallPreviewer(); // the engine's floating preview windows
+    TakeTextResolution(); // watermark text is drawn on the conversion threads
 
     const QString executableFolder = ExecutableFolder();
     int result = 0;

@@ -1,24 +1,14 @@
 #include "effects/DrawWatermarkText.h"
 
 #include "effects/EffectFrame.h"
+#include "effects/TextResolution.h"
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <cmath>
 
 namespace {
-
-double LogicalScreenDpi()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            return screen->logicalDotsPerInch();
-    }
-    return 96.0;
-}
 
 QFont ToQFont(const TFrameEffectFont& font, int pixelSize)
 {
@@ -35,7 +25,8 @@ QFont ToQFont(const TFrameEffectFont& font, int pixelSize)
 
 int WatermarkTextPixelSize(int points)
 {
-    return static_cast<int>(std::lround(points * LogicalScreenDpi() / 72.0));
+    // Frames are drawn on worker threads, which must not ask the screen.
+    return static_cast<int>(std::lround(points * TextResolution() / 72.0));
 }
 
 void DrawWatermarkText(QImage& frame, const QString& text, const TFrameEffectFont& font, int x, int y)

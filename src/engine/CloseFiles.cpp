@@ -63,6 +63,12 @@ void TCustomFFmpeg::CloseFiles()
     VideoHooks.ReleaseAll();
     ResetFrameToBitmap(HookConverter);
     ResetFrameToBitmap(PreviewConverter);
-    Previewer.reset();
+    std::shared_ptr<IPreviewWindow> previewer;
+    {
+        // The main thread may be taking it off at the same time (Preview switched off).
+        std::lock_guard<TMainThreadWaitedLock> guard(PreviewLock());
+        previewer = std::move(Previewer);
+    }
+    previewer.reset(); // outside the lock: its window goes in the main thread
     LastPreviewTime = 0;
 }

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -255,11 +256,12 @@ int DecodeSubtitle(TLoopContext& loop, TInputStream& ist, const AVPacket* packet
         return -1;
     if (!gotSubtitle)
         return 0;
+    // Freed also when an output throws.
+    const std::unique_ptr<AVSubtitle, decltype(&avsubtitle_free)> decoded(&subtitle, avsubtitle_free);
     if (AtOrAfterStart(loop, ist))
         for (auto& ost : loop.Files.OutputStreams)
             if (ost->EncodingNeeded && loop.FeedsFrom(*ost, ist))
                 OutputSubtitle(loop, *ost, ist, subtitle, packet->pts);
-    avsubtitle_free(&subtitle);
     return 0;
 }
 

@@ -55,7 +55,7 @@ void TCustomFFmpegVCL::DeliverTerminateHere(const TTerminateEvent& handler, cons
 void TCustomFFmpegVCL::DoCustomHook(TCustomFFmpeg* task, QImage* bitmap, int frameNumber, qint64 pts,
                                     bool& update, bool& stopHook)
 {
-    const TCustomHookEvent handler = OnCustomHook;
+    const TCustomHookEvent handler = OnCustomHook.Get();
     if (!handler)
         return;
     std::lock_guard<std::mutex> guard(FHookLock);
@@ -83,7 +83,7 @@ void TCustomFFmpegVCL::DoPreviewBitmap(TCustomFFmpeg* task, QImage* bitmap, qint
     FPreviewInfo.FrameNumber = frameNumber;
     FPreviewInfo.PTS = pts;
     const auto deliver = [this] {
-        const TPreviewBitmapEvent handler = OnPreviewBitmap;
+        const TPreviewBitmapEvent handler = OnPreviewBitmap.Get();
         if (handler)
             handler(this, FPreviewInfo);
     };
@@ -110,7 +110,7 @@ void TCustomFFmpegVCL::DoProgress(TCustomFFmpeg* task, int fileIndex, qint64 tot
     FProgressInfo.CurrentDuration = currentDuration;
     FProgressInfo.TotalDuration = totalDuration;
     const auto deliver = [this] {
-        const TProgressEvent handler = OnProgress;
+        const TProgressEvent handler = OnProgress.Get();
         if (handler)
             handler(this, &FProgressInfo);
     };
@@ -126,7 +126,7 @@ void TCustomFFmpegVCL::DoTerminate(TCustomFFmpeg* task)
         EndRun();
         return;
     }
-    const TTerminateEvent handler = OnTerminate;
+    const TTerminateEvent handler = OnTerminate.Get();
     TTerminateInfo info;
     info.TaskIndex = FTasks.IndexOf(task);
     info.Finished = task->Finished;

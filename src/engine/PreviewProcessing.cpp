@@ -3,9 +3,9 @@
 // picture per PreviewInterval.
 //
 // The decision, the conversion and the flags are made under PreviewLock; the
-// event and the window are served after it is released, because both wait for
-// the main thread, which may itself be waiting for PreviewLock (the Preview
-// and PreviewBitmap properties).
+// event and the window are served, and a window switched off is freed, after
+// it is released, because all of these wait for the main thread, which may
+// itself be waiting for PreviewLock (the Preview and PreviewBitmap properties).
 
 #include "engine/TCustomFFmpeg.h"
 
@@ -28,9 +28,12 @@ void TCustomFFmpeg::ProcessPreview(const AVFrame* picture, qint64 pts)
 {
     TPreviewCallback callback;
     std::shared_ptr<IPreviewWindow> window;
+    // Windows taken off: freed when this returns, with no lock held.
+    std::shared_ptr<IPreviewWindow> switchedOff;
+    std::shared_ptr<IPreviewWindow> closedByUser;
     {
-        std::lock_guard<std::recursive_mutex> guard(PreviewLock());
-        quint8 flags = PreviewFlags();
+        std::lock_guard<TMainThreadWaitedLock> guard(PreviewLock());
+        quint8 flags = FPreviewFlags;
         const qint64 now = av_gettime_relative();
         const bool due = now - LastPreviewTime > PreviewInterval;
         if ((flags & PreviewEventBit) && PreviewCallback) {
@@ -62,7 +65,7 @@ void TCustomFFmpeg::ProcessPreview(const AVFrame* picture, qint64 pts)
                 LastPreviewTime = now;
             }
         }
-        SetPreviewFlags(flags);
+        switchedOff = ChangePreviewFlags(flags);
     }
 
     // The converter and its bitmap belong to this worker alone.
@@ -70,12 +73,7 @@ void TCustomFFmpeg::ProcessPreview(const AVFrame* picture, qint64 pts)
         callback(this, &PreviewConverter.Bitmap, pts, FrameNumber);
     if (window && !window->ShowFrame(PreviewConverter.Bitmap, FrameNumber, pts)) {
         // Closed by the user: no more window previews for this task.
-        std::shared_ptr<IPreviewWindow> closed;
-        {
-            std::lock_guard<std::recursive_mutex> guard(PreviewLock());
-            if (Previewer == window)
-                closed = std::move(Previewer);
-            SetPreviewFlags(PreviewFlags() & ~PreviewWindowBit);
-        }
+        std::lock_guard<TMainThreadWaitedLock> guard(PreviewLock());
+        closedByUser = ChangePreviewFlags(FPreviewFlags & ~PreviewWindowBit);
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/TaskRunState.h"
 #include "engine/VideoHooks.h"
 #include "media/FrameToBitmap.h"
+#include "media/MainThreadWaitedLock.h"
 #include "platform/ThreadPriority.h"
 
 #include <QImage>
@@ -70,7 +71,9 @@ public:
     // option store is kept.
     void ClearOptions();
     void SetVerbose(int level);
-    // Under the process-wide PreviewLock; clearing bit 0 frees the previewer.
+    // Under the process-wide PreviewLock; clearing bit 0 frees the previewer,
+    // after the lock is released (freeing it waits for the main thread, which
+    // may be waiting for PreviewLock). Never called with PreviewLock held.
     void SetPreviewFlags(quint8 flags);
     // Sets or clears one bit of the flags the same way.
     void SetPreviewFlag(quint8 bit, bool on);
@@ -218,7 +221,8 @@ public:
     TFrameToBitmap HookConverter;        // the hook's bitmap, kept between frames
     TFrameToBitmap PreviewConverter;     // the preview's bitmap, kept between frames
     // Created on first use; guarded by PreviewLock(), but only ever freed after
-    // that lock is released (its window goes in the main thread).
+    // that lock is released (its window goes in the main thread): whoever
+    // takes it off moves it out under the lock and lets go of it outside.
     std::shared_ptr<IPreviewWindow> Previewer;
     qint64 LastPreviewTime = 0;          // microseconds
     TLoopCounters Counters;
@@ -278,6 +282,10 @@ private:
     void ApplyPresetText(const QString& presetName, const QString& text);
     void ApplyLegacyX264Defaults();
 
+    // Changes the flags; PreviewLock must be held. Gives back the previewer
+    // that clearing bit 0 took off, for the caller to let go of once it no
+    // longer holds PreviewLock.
+    [[nodiscard]] std::shared_ptr<IPreviewWindow> ChangePreviewFlags(quint8 flags);
     void UpdatePreviewFlags(const std::function<quint8(quint8)>& change);
 
     TOptionState FOpts;
@@ -313,4 +321,6 @@ private:
 
 // The process-wide lock of every task's preview flags and preview processing
 // (recursive: preview processing stores the flags it changed while holding it).
-std::recursive_mutex& PreviewLock();
+// The main thread takes it to change the flags, so its holder never waits for
+// the main thread.
+TMainThreadWaitedLock& PreviewLock();

@@ -5,6 +5,7 @@
 #include "engine/OptionRecords.h"
 #include "engine/TerminateNotifications.h"
 #include "media/FFBaseComponent.h"
+#include "media/GuardedHandler.h"
 #include "platform/ThreadPriority.h"
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class TAVProbe;
 class TCustomFFmpeg;
@@ -28,7 +30,9 @@ using TTerminateEvent = std::function<void(QObject* Sender, const TTerminateInfo
 // and learns about it through four events.
 //
 // Threads: every operation is called from the owner's (main) thread. The
-// events come from the tasks' workers; see the run control.
+// events come from the tasks' workers; see the run control. The handlers and
+// the properties the workers read may be changed while a run goes on: the
+// workers read each handler when they deliver its event.
 //
 // Errors: AddTask and SetOutputFile never throw for a bad file or bad
 // options: they give -1 / false with the reason in LastErrMsg. Operations
@@ -79,10 +83,11 @@ public:
     bool TriggerEventInMainThread() const { return FTriggerEventInMainThread; }
     void SetTriggerEventInMainThread(bool on) { FTriggerEventInMainThread = on; }
 
-    TCustomHookEvent OnCustomHook;
-    TPreviewBitmapEvent OnPreviewBitmap;
-    TProgressEvent OnProgress;
-    TTerminateEvent OnTerminate;
+    // Assigned like the plain functions; read by the workers under their own guard.
+    TGuardedHandler<TCustomHookEvent> OnCustomHook;
+    TGuardedHandler<TPreviewBitmapEvent> OnPreviewBitmap;
+    TGuardedHandler<TProgressEvent> OnProgress;
+    TGuardedHandler<TTerminateEvent> OnTerminate;
 
     // The verbosity every new task starts with.
     int TaskVerbose() const { return FTaskVerbose; }
@@ -129,6 +134,7 @@ protected:
     int FPendingCount = 0;
     std::atomic<bool> FAllDone{false}; // read by ClearTasks on whatever thread the owner calls it
     bool FThreaded = false;
+    std::thread::id FRunThread;        // the thread that called StartTask
     std::atomic<bool> FWorking{false}; // a run was started and ClearTasks has not been called since
 
     // One lock and one record per event, reused for every delivery.
@@ -147,9 +153,10 @@ private:
     QString FAbout;
     bool FPreview = false;
     bool FPreviewBitmap = false;
-    int FProgressInterval = 500;
-    TThreadPriority FThreadPriority = TThreadPriority::Normal;
-    bool FTriggerEventInMainThread = true;
+    // Read by the workers when they start the next task or deliver an event.
+    std::atomic<int> FProgressInterval{500};
+    std::atomic<TThreadPriority> FThreadPriority{TThreadPriority::Normal};
+    std::atomic<bool> FTriggerEventInMainThread{true};
     int FTaskVerbose = 1;
     std::unique_ptr<TAVProbe> FAVProbe;
 };

@@ -35,6 +35,7 @@ void TCustomFFmpegVCL::StartTask(int parallelCount)
         FPendingCount = TaskCount();
         FAllDone = false;
         FThreaded = parallelCount > 0;
+        FRunThread = std::this_thread::get_id();
         FWorking = true;
     }
     // No task will ever terminate to end such a run: it ends here.
@@ -107,8 +108,11 @@ void TCustomFFmpegVCL::EndRun()
         if (FAllDone)
             return;
         FAllDone = true;
-        handler = OnTerminate;
-        if (FThreaded) {
+        handler = OnTerminate.Get();
+        // A synchronous run ends on a thread of its own too when a task that
+        // StopTasks terminated before it started ends it: StopTasks may still
+        // be walking the tasks, and the handler may clear them.
+        if (FThreaded || std::this_thread::get_id() != FRunThread) {
             if (handler)
                 FTerminateNotifications.Post([this, handler] { handler(this, EndOfRunInfo()); }, true);
             return;

@@ -143,30 +143,38 @@ void TCustomFFmpeg::RequestStop(bool wait)
 void TCustomFFmpeg::Terminate(bool wait)
 {
     bool running = false;
+    bool onTerminateThread = false;
+    // The terminate thread may free the task (through the owner's handler)
+    // while this waits: the wait holds the event by a reference of its own.
+    const std::shared_ptr<TManualResetEvent> terminateDone = Run.TerminateDone;
     {
         std::lock_guard<std::mutex> guard(Run.StateLock);
         running = Running;
         if (!running && !Terminated && !Run.TerminationClaimed) {
             Run.TerminationClaimed = true;
             std::lock_guard<std::mutex> threadGuard(Run.ThreadLock);
-            Run.TerminateDone.Reset();
-            Run.TerminateThread = std::thread([this] {
+            terminateDone->Reset();
+            Run.TerminateThread = std::thread([this, terminateDone] {
                 Guarded(*this, [&] { TerminateTask(*this); });
-                Run.TerminateDone.Set(); // the last touch of the task by this thread
+                // Only the event from here on: the task may be gone.
+                terminateDone->Set();
             });
         }
+        // Decided before the lock goes: the thread cannot free the task
+        // before it has taken the lock itself.
+        onTerminateThread = !running && OnTerminateThread(*this);
     }
     if (running) {
         RequestStop(wait);
         return;
     }
-    if (wait && !OnTerminateThread(*this))
-        WaitPumping(Run.TerminateDone);
+    if (wait && !onTerminateThread)
+        WaitPumping(*terminateDone);
 }
 
 void TCustomFFmpeg::StopAndWaitForThreads()
 {
     RequestStop(true);
     if (!OnTerminateThread(*this))
-        WaitPumping(Run.TerminateDone);
+        WaitPumping(*Run.TerminateDone);
 }

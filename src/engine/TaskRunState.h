@@ -27,8 +27,10 @@ struct TTaskRunState
     // Set while no worker runs the task: reset when a worker is made, set by
     // that worker as the very last thing it does for the task.
     TManualResetEvent ThreadDone{true};
-    // The same for the thread that terminates a task that never ran.
-    TManualResetEvent TerminateDone{true};
+    // The same for the thread that terminates a task that never ran. Shared
+    // with that thread and with whoever waits for it: the owner may free the
+    // task inside the notification, before the thread sets the event.
+    const std::shared_ptr<TManualResetEvent> TerminateDone = std::make_shared<TManualResetEvent>(true);
 
     // PauseTasks/ResumeTasks; the worker waits at the top of its packet loop,
     // where it holds no lock. --- Paused protected by PauseLock

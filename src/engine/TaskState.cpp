@@ -3,9 +3,9 @@
 #include "media/FFmpegLoader.h"
 #include "probe/AVProbe.h"
 
-std::recursive_mutex& PreviewLock()
+TMainThreadWaitedLock& PreviewLock()
 {
-    static std::recursive_mutex lock;
+    static TMainThreadWaitedLock lock;
     return lock;
 }
 
@@ -59,18 +59,24 @@ void TCustomFFmpeg::UpdatePreviewFlags(const std::function<quint8(quint8)>& chan
 {
     std::shared_ptr<IPreviewWindow> closing;
     {
-        std::lock_guard<std::recursive_mutex> guard(PreviewLock());
-        const quint8 flags = change(FPreviewFlags);
-        if ((FPreviewFlags & 1) && !(flags & 1))
-            closing = std::move(Previewer);
-        FPreviewFlags = flags;
+        std::lock_guard<TMainThreadWaitedLock> guard(PreviewLock());
+        closing = ChangePreviewFlags(change(FPreviewFlags));
     }
     // The window goes away outside the lock: closing it waits for the main thread.
 }
 
+std::shared_ptr<IPreviewWindow> TCustomFFmpeg::ChangePreviewFlags(quint8 flags)
+{
+    std::shared_ptr<IPreviewWindow> closing;
+    if ((FPreviewFlags & 1) && !(flags & 1))
+        closing = std::move(Previewer);
+    FPreviewFlags = flags;
+    return closing;
+}
+
 quint8 TCustomFFmpeg::PreviewFlags() const
 {
-    std::lock_guard<std::recursive_mutex> guard(PreviewLock());
+    std::lock_guard<TMainThreadWaitedLock> guard(PreviewLock());
     return FPreviewFlags;
 }
 

@@ -97,6 +97,9 @@ bool TVideoHookChain::Add(const QStringList& tokens)
         if (entry.Configure(&entry.Context, static_cast<int>(tokens.size()), argv.data()) != 0) {
             DefaultLogger()->LogFmt(nullptr, llError, "Failed to Configure %s",
                                     fileName.toUtf8().constData());
+            // What it made before failing would otherwise never be released.
+            if (entry.Release && entry.Context)
+                entry.Release(entry.Context);
             return false;
         }
     }

@@ -49,17 +49,19 @@ template <class... Args> struct TRunHandler
 };
 
 template <class... Args>
-void InstallHandler(std::function<void(Args...)>& slot, const void* owner,
+void InstallHandler(TGuardedHandler<std::function<void(Args...)>>& slot, const void* owner,
                     std::function<void(Args...)> forward)
 {
     slot = TRunHandler<Args...>{owner, std::move(forward)};
 }
 
-template <class... Args> void TakeOffOwnHandler(std::function<void(Args...)>& slot, const void* owner)
+template <class... Args>
+void TakeOffOwnHandler(TGuardedHandler<std::function<void(Args...)>>& slot, const void* owner)
 {
-    const auto* installed = slot.template target<TRunHandler<Args...>>();
-    if (installed != nullptr && installed->Owner == owner)
-        slot = nullptr;
+    slot.ResetIf([owner](const std::function<void(Args...)>& handler) {
+        const auto* installed = handler.template target<TRunHandler<Args...>>();
+        return installed != nullptr && installed->Owner == owner;
+    });
 }
 
 // What the terminate queue carries of the engine's record.

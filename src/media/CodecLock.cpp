@@ -1,7 +1,7 @@
 #include "media/CodecLock.h"
 
-std::recursive_mutex& CodecLock()
+TMainThreadWaitedLock& CodecLock()
 {
-    static std::recursive_mutex lock;
+    static TMainThreadWaitedLock lock;
     return lock;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <mutex>
+#include "media/MainThreadWaitedLock.h"
 
 // The process-wide lock around every codec open and close (and the stream
 // information search, which opens codecs): the codec library's open and close
 // are not safe to run concurrently. Recursive, so a holder may open nested.
-std::recursive_mutex& CodecLock();
+// The main thread takes it too (the probe), so a holder never waits for the
+// main thread.
+TMainThreadWaitedLock& CodecLock();
 
 // Holds CodecLock for a scope.
 class TCodecLockGuard

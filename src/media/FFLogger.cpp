@@ -4,6 +4,7 @@
 #include "media/FFmpegLoader.h"
 #include "media/LogLineBuffers.h"
 #include "media/MainThread.h"
+#include "media/MainThreadWaitedLock.h"
 #include "platform/NumberText.h"
 
 extern "C" {
@@ -69,6 +70,7 @@ TFFLogger::TFFLogger(QObject* owner) : TFFBaseComponent(TLibraryTypes{libAVUtil}
 
 TFFLogger::~TFFLogger()
 {
+    *FOnLog = TLogEvent();
     std::lock_guard lock(LoggerLock);
     if (CurrentLogger == this)
         CurrentLogger = nullptr;
@@ -123,14 +125,12 @@ void TFFLogger::SetLogLevelName(const QString& name)
 
 void TFFLogger::SetOnLog(TLogEvent handler)
 {
-    std::lock_guard lock(FHandlerLock);
-    FOnLog = std::move(handler);
+    *FOnLog = std::move(handler);
 }
 
 TLogEvent TFFLogger::OnLog() const
 {
-    std::lock_guard lock(FHandlerLock);
-    return FOnLog;
+    return FOnLog->Get();
 }
 
 bool TFFLogger::Passes(TLogLevel level) const
@@ -143,7 +143,7 @@ void TFFLogger::Log(const void* sender, TLogLevel level, const QString& msg)
 {
     if (!Passes(level))
         return;
-    Deliver({sender, CurrentThreadID(), level, msg});
+    Deliver({sender, CurrentThreadID(), level, msg}, false);
 }
 
 void TFFLogger::LogFmt(const void* sender, TLogLevel level, const char* format, ...)
@@ -154,23 +154,34 @@ void TFFLogger::LogFmt(const void* sender, TLogLevel level, const char* format, 
     va_start(args, format);
     const QString msg = QString::vasprintf(format, args);
     va_end(args);
-    Deliver({sender, CurrentThreadID(), level, msg});
+    Deliver({sender, CurrentThreadID(), level, msg}, false);
 }
 
 void TFFLogger::DeliverLibraryLine(quint32 threadID, TLogLevel level, const QString& line)
 {
-    Deliver({this, threadID, level, line});
+    Deliver({this, threadID, level, line}, true);
 }
 
-void TFFLogger::Deliver(const TLogInfo& info)
+void TFFLogger::Deliver(const TLogInfo& info, bool fromLibrary)
 {
-    TLogEvent handler = OnLog();
-    if (!handler)
+    if (!*FOnLog)
         return;
-    if (TriggerEventInMainThread())
-        CallInMainThread([&] { handler(info.Sender, info.ThreadID, info.Level, info.Msg); });
+    if (!TriggerEventInMainThread()) {
+        if (const TLogEvent handler = OnLog())
+            handler(info.Sender, info.ThreadID, info.Level, info.Msg);
+        return;
+    }
+    // The delivery owns its copies: a queued one runs after this call has returned.
+    auto deliver = [slot = FOnLog, info] {
+        if (const TLogEvent handler = slot->Get())
+            handler(info.Sender, info.ThreadID, info.Level, info.Msg);
+    };
+    if (IsMainThread())
+        deliver();
+    else if (fromLibrary || TMainThreadWaitedLock::HeldByThisThread())
+        PostToMainThread(std::move(deliver));
     else
-        handler(info.Sender, info.ThreadID, info.Level, info.Msg);
+        CallInMainThread(deliver);
 }
 
 void TFFLogger::InstallLogCallback()

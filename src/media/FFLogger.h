@@ -1,13 +1,14 @@
 #pragma once
 
 #include "media/FFBaseComponent.h"
+#include "media/GuardedHandler.h"
 #include "media/LogLevel.h"
 
 #include <QString>
 #include <atomic>
 #include <cstdarg>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 // Sender is whatever object logged (a component, a task, the logger itself for
 // the libraries' own lines); AThreadID is the system thread id of the thread
@@ -44,7 +45,12 @@ public:
     // a text that is neither throws EConvertError.
     void SetLogLevelName(const QString& name);
 
-    // Default true: OnLog runs in the main thread (the logging thread waits).
+    // Default true: OnLog runs in the main thread. The logging thread waits
+    // for it, except where waiting could deadlock: a thread holding a lock the
+    // main thread may wait for (CodecLock, PreviewLock) and the libraries' own
+    // lines (logged from inside library calls, under the libraries' own locks)
+    // queue the delivery and go on. Either way one thread's lines reach the
+    // handler in the order it logged them.
     bool TriggerEventInMainThread() const { return FTriggerEventInMainThread.load(); }
     void SetTriggerEventInMainThread(bool inMainThread) { FTriggerEventInMainThread = inMainThread; }
 
@@ -65,13 +71,17 @@ public:
     void DeliverLibraryLine(quint32 threadID, TLogLevel level, const QString& line);
 
 private:
+    using THandlerSlot = TGuardedHandler<TLogEvent>;
+
     bool Passes(TLogLevel level) const;
-    void Deliver(const TLogInfo& info);
+    // fromLibrary: a library line, which never waits for the main thread.
+    void Deliver(const TLogInfo& info, bool fromLibrary);
 
     std::atomic<TLogLevel> FLogLevel;
     std::atomic<bool> FTriggerEventInMainThread{true};
-    mutable std::mutex FHandlerLock; // guards FOnLog
-    TLogEvent FOnLog;
+    // Shared with queued deliveries, which read the handler when they run: a
+    // handler taken off (or a logger gone) by then receives nothing.
+    std::shared_ptr<THandlerSlot> FOnLog = std::make_shared<THandlerSlot>();
 };
 
 // The logger of the process, created (without owner) on first use.

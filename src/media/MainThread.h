@@ -10,8 +10,9 @@
 //   the call, so it runs at once on the calling thread (command-line use,
 //   tests without an application).
 // - On the main thread the call runs at once.
-// - On any other thread the call is queued to the application object and the
-//   caller waits until the main thread has run it. The main thread runs such
+// - On any other thread the call is queued for the application object's
+//   thread and the caller waits until the main thread has run it (or dropped
+//   it, when the application object goes first). The main thread runs such
 //   calls from its event loop and from ProcessPendingMessages. Main-thread code
 //   that waits for a thread which may call CallInMainThread must therefore
 //   wait through WaitWhilePumping (or pump itself), never by a plain join or
@@ -19,6 +20,13 @@
 // - The application object must outlive every thread that calls here: the
 //   components stop their threads before the program ends.
 void CallInMainThread(const std::function<void()>& call);
+
+// Queues a call to the main thread without waiting for it: for a thread that
+// must not wait (it holds a lock the main thread may wait for). Calls a thread
+// queues here and through CallInMainThread run in the order it made them.
+// Without an application object the call runs at once; once the application
+// object is gone, calls still queued are dropped.
+void PostToMainThread(std::function<void()> call);
 
 // Processes the main thread's pending events, which runs the calls queued by
 // CallInMainThread. Returns false, doing nothing, when there is no application

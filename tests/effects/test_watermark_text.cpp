@@ -1,6 +1,7 @@
 #include "effects/DrawWatermarkText.h"
 
 #include "EffectTestFrames.h"
+#include "effects/TextResolution.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <climits>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -85,6 +87,23 @@ TEST(WatermarkText, SizeFollowsTheScreenNotTheFrame)
     reference.setPixelSize(WatermarkTextPixelSize(36));
     reference.setBold(true);
     EXPECT_NEAR(height, QFontMetrics(reference).capHeight(), 2);
+}
+
+// Conversions draw on worker threads, which use the resolution the main thread took.
+TEST(WatermarkText, WorkerThreadsDrawAtTheResolutionTheMainThreadTook)
+{
+    TakeTextResolution();
+    EXPECT_EQ(TextResolution(), QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    const auto drawn = [] {
+        QImage frame = SolidFrame(120, 80, 0, 0, 0);
+        DrawWatermarkText(frame, QStringLiteral("Hg"), TestFont(20, Qt::white), 4, 4);
+        return frame;
+    };
+    const QImage onMainThread = drawn();
+    QImage onWorker;
+    std::thread worker([&] { onWorker = drawn(); });
+    worker.join();
+    EXPECT_TRUE(SamePixels(onWorker, onMainThread));
 }
 
 TEST(WatermarkText, ClippedAtTheEdges)

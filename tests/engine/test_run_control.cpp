@@ -510,6 +510,33 @@ TEST_F(RunControl, PreviewWithoutAWindowToOfferIsSwitchedOffWithANote)
     EXPECT_EQ(log.Lines(llWarning).count("No preview window is available in this program"), 1);
 }
 
+// The owner may set the handlers and the delivery thread while a run goes on;
+// the workers read each handler as they deliver (the thread sanitizer run
+// shows reads that are not).
+TEST_F(RunControl, HandlersMayChangeWhileTheWorkersDeliver)
+{
+    AddConversion(LongClip(), "changing.mp4");
+    std::atomic<int> progressCalls{0};
+    std::atomic<int> hookCalls{0};
+    const TProgressEvent progress = [&](QObject*, PProgressInfo) { ++progressCalls; };
+    const TCustomHookEvent hook = [&](QObject*, PHookInfo) { ++hookCalls; };
+    const auto ended = [this] {
+        const std::vector<TNotice> notices = NoticesSoFar();
+        return !notices.empty() && notices.back().TaskIndex == -1;
+    };
+    Engine.StartTask(1);
+    for (int round = 0; !ended() && round < 20000; ++round) {
+        Engine.OnProgress = round % 2 ? progress : nullptr;
+        Engine.OnCustomHook = round % 3 ? hook : nullptr;
+        Engine.SetTriggerEventInMainThread(round % 2 == 0);
+        PumpFor(5ms);
+    }
+    const std::vector<TNotice> notices = WaitForEndOfRun();
+    ASSERT_EQ(IndexesOf(notices), (std::vector<int>{0, -1}));
+    EXPECT_TRUE(notices[0].Finished);
+    EXPECT_GT(hookCalls.load(), 0);
+}
+
 TEST_F(RunControl, HookThatStopsOnFrameTenSeesTheFirstTenFramesOnly)
 {
     AddConversion(TestMediaPath(TTestMedia::VideoAudioMp4), "stophook.mp4");
@@ -609,6 +636,23 @@ TEST_F(RunControl, NeverStartedTaskIsTerminatedOnAThreadOfItsOwnOnce)
     task->Terminate(true);
     EXPECT_EQ(task->Start(false, TThreadPriority::Normal), nullptr);
     EXPECT_EQ(terminations.load(), 1);
+}
+
+// The owner may free a task inside its notification (the end-of-run handler
+// clears the tasks, and in a synchronous run it runs on the thread that
+// terminates the last task): nothing of the task is touched after that, and
+// the caller's wait does not depend on the task either.
+TEST_F(RunControl, NeverStartedTaskFreedInsideItsOwnNotification)
+{
+    TFFmpeg* task = NewTask().release();
+    ASSERT_TRUE(task->OpenInputFile(TestMediaPath(TTestMedia::AudioWav))) << task->LastErrMsg().toStdString();
+    std::atomic<bool> freed{false};
+    task->TerminateCallback = [&](TCustomFFmpeg* sender) {
+        delete sender;
+        freed = true;
+    };
+    task->Terminate(true);
+    EXPECT_TRUE(freed);
 }
 
 TEST_F(RunControl, StopBeforeARunChangesNothing)

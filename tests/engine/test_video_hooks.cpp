@@ -108,6 +108,9 @@ TEST_F(VideoHooks, AConfiguredHookSeesFramesAndIsReleased)
     TLogCapture log;
     EXPECT_EQ(Failure(library + " fail"), "Failed to add video hook function: " + library + " fail");
     EXPECT_TRUE(log.Contains(llError, "Failed to Configure " + library));
+    // What the failed Configure made is released at once: the task never will.
+    EXPECT_EQ(counter("release_calls"), 2);
+    EXPECT_TRUE(Task->VideoHooks.IsEmpty());
     dlclose(handle);
 }
 

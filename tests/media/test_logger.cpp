@@ -1,11 +1,15 @@
+#include "media/CodecLock.h"
 #include "media/FFLogger.h"
 #include "media/FFmpegException.h"
 #include "media/FFmpegHandles.h"
 #include "media/FFmpegLoader.h"
 #include "media/MainThread.h"
 #include "platform/NumberText.h"
+#include "support/LockWatchdog.h"
 
+#include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <latch>
 #include <mutex>
@@ -213,6 +217,80 @@ TEST_F(LoggerTest, EventsOfAWorkerRunInTheMainThreadWhileTheWorkerWaits)
     }
     EXPECT_EQ(events[0].Msg, QStringLiteral("from the worker"));
     EXPECT_EQ(events[1].Msg, QStringLiteral("own message"));
+}
+
+// A worker opening a codec logs (its own lines and the library's) while it
+// holds the codec lock; the main thread meanwhile waits for that lock, as the
+// probe's open does. A delivery that waited for the main thread would keep
+// both waiting for ever.
+TEST_F(LoggerTest, AWorkerHoldingTheCodecLockLogsWithoutWaitingForTheMainThread)
+{
+    Logger->SetTriggerEventInMainThread(true);
+    std::atomic<bool> holding{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        TCodecLockGuard lock;
+        holding = true;
+        Logger->Log(nullptr, llError, QStringLiteral("own line under the codec lock"));
+        av_log(nullptr, AV_LOG_ERROR, "library line under the codec lock\n");
+        done = true;
+    });
+    while (!holding)
+        std::this_thread::yield();
+    const bool taken = TakeWithoutPumping(CodecLock(), std::chrono::seconds(10));
+    if (taken)
+        CodecLock().unlock();
+    // Lets a worker that did wait for the main thread finish, so the test ends either way.
+    WaitWhilePumping([&] { return done.load(); });
+    worker.join();
+    ProcessPendingMessages();
+
+    EXPECT_TRUE(taken) << "the worker waited for the main thread while it held the codec lock";
+    const std::vector<TEvent> events = TakeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Msg, QStringLiteral("own line under the codec lock"));
+    EXPECT_EQ(events[1].Msg, QStringLiteral("library line under the codec lock"));
+    for (const TEvent& event : events)
+        EXPECT_TRUE(event.InMainThread) << event.Msg.toStdString();
+}
+
+// Lines that wait for the main thread and lines queued to it (under a lock, or
+// from the library) reach the handler in the order the worker logged them;
+// where no lock is held the worker still waits until its line is handled.
+TEST_F(LoggerTest, AWorkersLinesKeepTheirOrderWhetherTheyWaitOrAreQueued)
+{
+    Logger->SetTriggerEventInMainThread(true);
+    std::atomic<bool> done{false};
+    std::vector<size_t> handledAfterOwnLines; // events handled when each unlocked own line returned
+    std::thread worker([&] {
+        const auto own = [&](const char* text) {
+            Logger->Log(nullptr, llError, QString::fromLatin1(text));
+            std::lock_guard lock(EventsLock);
+            handledAfterOwnLines.push_back(Events.size());
+        };
+        own("1 waits");
+        {
+            TCodecLockGuard lock;
+            Logger->Log(nullptr, llError, QStringLiteral("2 queued under the lock"));
+        }
+        av_log(nullptr, AV_LOG_ERROR, "3 queued from the library\n");
+        own("4 waits");
+        {
+            TCodecLockGuard lock;
+            av_log(nullptr, AV_LOG_ERROR, "5 queued from the library under the lock\n");
+        }
+        done = true;
+    });
+    WaitWhilePumping([&] { return done.load(); });
+    worker.join();
+    ProcessPendingMessages();
+
+    QStringList order;
+    for (const TEvent& event : TakeEvents())
+        order << event.Msg;
+    EXPECT_EQ(order, (QStringList{"1 waits", "2 queued under the lock", "3 queued from the library",
+                                  "4 waits", "5 queued from the library under the lock"}));
+    EXPECT_EQ(handledAfterOwnLines, (std::vector<size_t>{1, 4}));
 }
 
 TEST_F(LoggerTest, OnlyOneLoggerMayExist)
