@@ -32,7 +32,8 @@ endfunction()
 
 # clarvix_folder_tests(<folder> [LIBS <libs...>])
 # tests/<folder>/*.cpp form one GoogleTest executable test_<folder>; each file
-# in tests/<folder>/ui/ is a Qt Test executable of its own.
+# in tests/<folder>/ui/ is a Qt Test executable of its own (not in instrumented
+# builds, which test what runs without a window).
 function(clarvix_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
@@ -46,6 +47,9 @@ function(clarvix_folder_tests folder)
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY "${CLARVIX_BIN_DIR}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(CLARVIX_INSTRUMENTED)
+    return()
   endif()
   file(GLOB qtest_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp")
   foreach(src IN LISTS qtest_sources)
