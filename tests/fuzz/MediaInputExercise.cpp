@@ -2,7 +2,6 @@
 
 #include "effects/ApplyFrameEffects.h"
 #include "engine/TFFmpegVCL.h"
-#include "media/FFLogger.h"
 #include "probe/AVProbe.h"
 
 #include <QCoreApplication>
@@ -99,21 +98,14 @@ TFrameEffectParams ExerciseEffects(const QString& pictureFile)
     return effects;
 }
 
-void LoadExerciseLibraries()
-{
-    TAVProbe probe;
-    if (!probe.LoadLibraries(QString()))
-        throw std::runtime_error(probe.LastErrMsg().toStdString());
-    // Damaged input makes the libraries talk a lot; only crashes matter here.
-    DefaultLogger()->SetLogLevel(llQuiet);
-}
-
 TMediaInputOutcome ExerciseMediaInput(const QString& inputFile, const QString& outputFile,
                                       const TFrameEffectParams& effects)
 {
     TMediaInputOutcome outcome;
     {
         TAVProbe probe;
+        if (!probe.LoadLibraries(QString()))
+            throw std::runtime_error(probe.LastErrMsg().toStdString());
         outcome.ProbeOpened = probe.Open(inputFile);
         if (outcome.ProbeOpened)
             AskProbe(probe);

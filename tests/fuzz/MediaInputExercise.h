@@ -23,9 +23,7 @@ struct TMediaInputOutcome
 // missing) and a brightness change.
 TFrameEffectParams ExerciseEffects(const QString& pictureFile);
 
-// Loads the engine libraries once; throws std::runtime_error when they are missing.
-void LoadExerciseLibraries();
-
-// The output goes to outputFile, which is removed afterwards.
+// The output goes to outputFile, which is removed afterwards. Throws
+// std::runtime_error when the libraries are missing.
 TMediaInputOutcome ExerciseMediaInput(const QString& inputFile, const QString& outputFile,
                                       const TFrameEffectParams& effects);

@@ -5,6 +5,8 @@
 
 #include "MediaInputExercise.h"
 
+#include "media/FFLogger.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     atexit([] { State->Folder.reset(); });
     State->Effects = ExerciseEffects(State->Folder->filePath("watermark.bmp"));
     State->OutputFile = State->Folder->filePath("output.mp4");
-    LoadExerciseLibraries();
+    // Damaged input makes the libraries talk a lot; only crashes matter here.
+    DefaultLogger()->SetLogLevel(llQuiet);
     return 0;
 }
 
