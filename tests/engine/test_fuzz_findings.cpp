@@ -8,6 +8,13 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+
+// The finding's name in test output instead of the record's bytes.
+void PrintTo(const TFuzzFindingFacts& finding, std::ostream* out)
+{
+    *out << finding.Name.toStdString();
+}
 
 namespace {
 
@@ -24,8 +31,9 @@ TEST_P(FuzzFindings, EndInACleanAnswer)
                                                           ExerciseEffects(folder.FilePath("watermark.bmp")));
     EXPECT_EQ(outcome.ProbeOpened, finding.ProbeOpens) << outcome.ProbeError.toStdString();
     EXPECT_EQ(outcome.Converted, finding.Converts) << outcome.ConvertError.toStdString();
-    if (!outcome.Converted)
+    if (!outcome.Converted) {
         EXPECT_FALSE(outcome.ConvertError.isEmpty()) << "a failed conversion says why";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Recipes, FuzzFindings, ::testing::ValuesIn(AllFuzzFindings()),

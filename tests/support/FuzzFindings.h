@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TestMedia.h"
+#include "TestMedia.h"
 
 #include <QByteArray>
 #include <QString>
