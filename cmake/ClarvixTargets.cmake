@@ -30,9 +30,26 @@ function(clarvix_folder_library target folder)
   endif()
 endfunction()
 
+# Tests named DISABLED_* are too slow or too noisy for the normal suite and
+# are meant for the sanitizer build (the robustness sweeps over damaged
+# media): there one more test runs all of them in the executable.
+function(clarvix_sanitizer_only_tests executable)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS "${src}" disabled REGEX "TEST(_F|_P)?\\([A-Za-z0-9_]+, *DISABLED_|TEST(_F|_P)?\\(DISABLED_")
+    if(disabled)
+      add_test(NAME ${executable}_sanitizer_only
+               COMMAND ${executable} --gtest_also_run_disabled_tests "--gtest_filter=*DISABLED_*"
+               WORKING_DIRECTORY "${CLARVIX_BIN_DIR}")
+      set_tests_properties(${executable}_sanitizer_only PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # clarvix_folder_tests(<folder> [LIBS <libs...>])
 # tests/<folder>/*.cpp form one GoogleTest executable test_<folder>; each file
-# in tests/<folder>/ui/ is a Qt Test executable of its own.
+# in tests/<folder>/ui/ is a Qt Test executable of its own (not in instrumented
+# builds, which test what runs without a window).
 function(clarvix_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
@@ -46,6 +63,12 @@ function(clarvix_folder_tests folder)
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY "${CLARVIX_BIN_DIR}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(CLARVIX_SANITIZE AND gtest_sources)
+    clarvix_sanitizer_only_tests(test_${name} ${gtest_sources})
+  endif()
+  if(CLARVIX_INSTRUMENTED)
+    return()
   endif()
   file(GLOB qtest_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp")
   foreach(src IN LISTS qtest_sources)

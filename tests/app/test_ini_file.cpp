@@ -116,13 +116,15 @@ TEST_F(IniFileTest, NoCacheEveryReadSeesTheFileAsItIsNow)
 TEST_F(IniFileTest, MalformedInputReadsWithoutCrashAndWithDefaults)
 {
     const QByteArray oneMegabyte(1 << 20, 'z');
+    // Embedded NULs: the length comes from the array, not from the text.
+    static const char junk[] = "\x00\xff\xfe[s\x00]\x01\x02=\x03\n\x80\x81";
     const struct {
         const char* name;
         QByteArray data;
     } files[] = {
         {"no section", "key=value\nother=1\n"},
         {"lines without =", "[s]\njust text\n=novalue\n[broken\n"},
-        {"binary junk", QByteArray("\x00\xff\xfe[s\x00]\x01\x02=\x03\n\x80\x81", 16)},
+        {"binary junk", QByteArray(junk, sizeof junk - 1)},
         {"megabyte line", "[s]\n" + oneMegabyte + "\n"},
         {"megabyte key", "[s]\n" + oneMegabyte + "=1\n"},
         {"empty file", ""},
