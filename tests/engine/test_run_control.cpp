@@ -218,18 +218,19 @@ TEST_F(RunControl, TwoAtATimeStartTheThirdOnlyWhenOneHasEnded)
     for (int i = 0; i < 3; ++i)
         AddConversion(source, QString("pair%1.mp4").arg(i));
     std::mutex lock;
-    std::condition_variable hooked;
     std::vector<int> hookTasks; // --- protected by lock
     Engine.OnCustomHook = [&](QObject*, PHookInfo info) {
-        std::unique_lock<std::mutex> guard(lock);
-        hookTasks.push_back(info->TaskIndex);
-        hooked.notify_all();
-        // Task 0 holds its first frame until task 1 has one, so that a loaded
-        // machine cannot finish it before the other has begun.
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            hookTasks.push_back(info->TaskIndex);
+        }
+        // Task 0 holds its first frame for a while, so that a loaded machine
+        // cannot finish it before the other has begun. Hooks run one at a
+        // time under the component's hook lock, so task 1 reaches its first
+        // frame meanwhile but its hook waits: the hold is a head start, not
+        // a wait for task 1's hook, which could never come.
         if (info->TaskIndex == 0 && info->FrameNumber == 1)
-            hooked.wait_for(guard, std::chrono::seconds(60), [&] {
-                return std::find(hookTasks.begin(), hookTasks.end(), 1) != hookTasks.end();
-            });
+            std::this_thread::sleep_for(std::chrono::seconds(2));
     };
 
     Engine.StartTask(2);

@@ -1,9 +1,10 @@
-// Damaged media must never crash the probe. Not part of the normal suite (its
-// name starts with DISABLED_); run it in the address sanitizer build:
-//   build-asan/bin/test_probe --gtest_also_run_disabled_tests --gtest_filter='ProbeRobustness.*'
-// Every fixture is cut at 10 lengths and, in 10 other copies, has random bytes
-// overwritten (fixed seeds, so a failure can be reproduced). Each damaged file
-// must either open, and then answer every query, or fail with a message.
+// Damaged media must never crash the probe. The sweep over the shared
+// fixtures is not part of the normal suite (its name starts with DISABLED_);
+// the sanitizer suite (make test-sanitize) runs it. Every fixture is cut at
+// 10 lengths and, in 10 other copies, has random bytes overwritten (fixed
+// seeds, so a failure can be reproduced). Each damaged file must either open,
+// and then answer every query, or fail with a message. The corpus of real
+// world kinds of file is probed in both suites.
 #include "ProbeTesting.h"
 
 #include "support/RobustnessCorpus.h"
