@@ -40,13 +40,15 @@ function(clarvix_sanitizer_only_tests executable)
       add_test(NAME ${executable}_sanitizer_only
                COMMAND ${executable} --gtest_also_run_disabled_tests "--gtest_filter=*DISABLED_*"
                WORKING_DIRECTORY "${CLARVIX_BIN_DIR}")
-      set_tests_properties(${executable}_sanitizer_only PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      set_tests_properties(${executable}_sanitizer_only PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
       return()
     endif()
   endforeach()
 endfunction()
 
 # clarvix_folder_tests(<folder> [LIBS <libs...>])
+# Tests that play sound use SDL's dummy driver, which needs no device and
+# consumes samples in real time.
 # tests/<folder>/*.cpp form one GoogleTest executable test_<folder>; each file
 # in tests/<folder>/ui/ is a Qt Test executable of its own (not in instrumented
 # builds, which test what runs without a window).
@@ -62,7 +64,7 @@ function(clarvix_folder_tests folder)
     gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY "${CLARVIX_BIN_DIR}"
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
   endif()
   if(CLARVIX_SANITIZE AND gtest_sources)
     clarvix_sanitizer_only_tests(test_${name} ${gtest_sources})
@@ -77,6 +79,6 @@ function(clarvix_folder_tests folder)
     add_executable(${exe} "${src}")
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} clarvix_test_support Qt6::Test Qt6::Widgets)
     add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY "${CLARVIX_BIN_DIR}")
-    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
   endforeach()
 endfunction()

@@ -8,6 +8,7 @@
 #include "effects/TextResolution.h"
 #include "engine/ui/Previewer.h"
 #include "platform/ShellOpener.h"
+#include "player/ui/TPlayerDisplay.h"
 #include "platform/Shutdown.h"
 #include "platform/ui/MessageBoxDialogs.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     SetShell(&shell);
     SetShutdown(&shutdown);
     InstallPreviewer(); // the engine's floating preview windows
+    InstallPlayerDisplay(); // where the preview player paints
     TakeTextResolution(); // watermark text is drawn on the conversion threads
 
     const QString executableFolder = ExecutableFolder();

@@ -4,6 +4,7 @@
 #include "engine/TCustomFFmpeg.h"
 #include "engine/VideoStats.h"
 #include "media/FFmpegHandles.h"
+#include "media/GrowingBuffer.h"
 #include "media/LogLevel.h"
 
 #include <QString>
@@ -16,20 +17,6 @@
 // task's worker thread, so everything here belongs to that thread alone; the
 // work buffers live as long as the loop and only ever grow, so steady-state
 // packets allocate nothing.
-
-// A byte buffer that only grows and keeps its content when it does not have to.
-class TGrowingBuffer
-{
-public:
-    // At least size bytes; false when the memory cannot be had (the old content is then kept).
-    bool Reserve(size_t size);
-    uint8_t* Data() const { return FData.get(); }
-    size_t Capacity() const { return FCapacity; }
-
-private:
-    AVMemoryPtr<uint8_t> FData;
-    size_t FCapacity = 0;
-};
 
 // What the encoder reported about the last frame it coded (packet side data).
 struct TCodedFrameStats

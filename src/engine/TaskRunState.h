@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ConvertThread.h"
-#include "engine/ManualResetEvent.h"
+#include "media/ManualResetEvent.h"
 
 #include <atomic>
 #include <condition_variable>

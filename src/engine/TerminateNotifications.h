@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ManualResetEvent.h"
+#include "media/ManualResetEvent.h"
 
 #include <condition_variable>
 #include <functional>

@@ -37,31 +37,11 @@ void SwitchHookOff(TLoopContext& loop)
     loop.Opts.UsingVhook = false;
 }
 
-// The bitmap rows back into the picture they were made from.
-void CopyBitmapRows(const QImage& bitmap, uint8_t* target, int targetLineSize, int height)
-{
-    const size_t rowBytes = size_t(std::min<qsizetype>(bitmap.bytesPerLine(), targetLineSize));
-    for (int row = 0; row < height; ++row)
-        memcpy(target + ptrdiff_t(row) * targetLineSize, bitmap.constScanLine(row), rowBytes);
-}
-
 // False when the picture cannot take the bitmap back ("fromRGB").
 bool WriteBitmapBack(TLoopContext& loop, AVFrame* picture)
 {
-    TFrameToBitmap& converter = loop.Task.HookConverter;
-    if (picture->format == AV_PIX_FMT_BGR24) {
-        CopyBitmapRows(converter.Bitmap, picture->data[0], picture->linesize[0], picture->height);
-        return true;
-    }
-    CopyBitmapRows(converter.Bitmap, converter.PictureData[0], converter.PictureLinesize[0], picture->height);
-    loop.FromRgbScaler = sws_getCachedContext(
-        loop.FromRgbScaler, picture->width, picture->height, AV_PIX_FMT_BGR24, picture->width,
-        picture->height, AVPixelFormat(picture->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!loop.FromRgbScaler)
-        return false;
-    sws_scale(loop.FromRgbScaler, converter.PictureData, converter.PictureLinesize, 0, picture->height,
-              picture->data, picture->linesize);
-    return true;
+    return BitmapToPicture(loop.Task.HookConverter, loop.FromRgbScaler, picture->data, picture->linesize,
+                           AVPixelFormat(picture->format), picture->width, picture->height);
 }
 
 void RunCustomHook(TLoopContext& loop, TInputStream& ist, AVFrame* picture)

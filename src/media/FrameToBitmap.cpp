@@ -80,6 +80,35 @@ bool FrameToBitmap(TFrameToBitmap& converter, const uint8_t* const data[], const
     return true;
 }
 
+namespace {
+
+void CopyBitmapRows(const QImage& bitmap, uint8_t* target, int targetLineSize, int height)
+{
+    const size_t rowBytes = size_t(std::min<qsizetype>(bitmap.bytesPerLine(), targetLineSize));
+    for (int row = 0; row < height; ++row)
+        std::memcpy(target + ptrdiff_t(row) * targetLineSize, bitmap.constScanLine(row), rowBytes);
+}
+
+} // namespace
+
+bool BitmapToPicture(TFrameToBitmap& converter, SwsContext*& scaler, uint8_t* const data[], const int linesize[],
+                     AVPixelFormat format, int width, int height)
+{
+    if (format == AV_PIX_FMT_BGR24) {
+        CopyBitmapRows(converter.Bitmap, data[0], linesize[0], height);
+        return true;
+    }
+    if (!converter.PictureData[0] || !sws_isSupportedOutput(format))
+        return false;
+    CopyBitmapRows(converter.Bitmap, converter.PictureData[0], converter.PictureLinesize[0], height);
+    scaler = sws_getCachedContext(scaler, width, height, AV_PIX_FMT_BGR24, width, height, format, SWS_BICUBIC,
+                                  nullptr, nullptr, nullptr);
+    if (!scaler)
+        return false;
+    sws_scale(scaler, converter.PictureData, converter.PictureLinesize, 0, height, data, linesize);
+    return true;
+}
+
 bool FrameToBitmap(TFrameToBitmap& converter, const AVFrame* frame)
 {
     return FrameToBitmap(converter, frame->data, frame->linesize, static_cast<AVPixelFormat>(frame->format),

@@ -33,5 +33,13 @@ bool FrameToBitmap(TFrameToBitmap& converter, const uint8_t* const data[], const
                    AVPixelFormat sourceFormat, int height, int width);
 bool FrameToBitmap(TFrameToBitmap& converter, const AVFrame* frame);
 
+// The converter's bitmap, as a hook handler left it, back into the picture it
+// was made from by FrameToBitmap (same size): copied as it is into a BGR24
+// picture, otherwise through the conversion buffer and scaler, a cached
+// bicubic context the caller keeps (and frees with sws_freeContext). False
+// when no scaler can be made for the picture's format.
+bool BitmapToPicture(TFrameToBitmap& converter, SwsContext*& scaler, uint8_t* const data[], const int linesize[],
+                     AVPixelFormat format, int width, int height);
+
 // Frees the bitmap, the buffer and the scaler and restores the defaults.
 void ResetFrameToBitmap(TFrameToBitmap& converter);

@@ -1,4 +1,4 @@
-#include "engine/ManualResetEvent.h"
+#include "media/ManualResetEvent.h"
 
 #include "media/MainThread.h"
 
