@@ -48,7 +48,10 @@ add_custom_command(OUTPUT "${converter_page}"
   COMMENT "Writing the manual page of clarvix-convert from its --help"
   VERBATIM)
 
-add_custom_target(clarvix_documentation ALL DEPENDS ${manual_copies} "${gui_page}" "${converter_page}")
+# The program built alone finds its manual too.
+add_custom_target(clarvix_manual ALL DEPENDS ${manual_copies})
+add_dependencies(quenvoipodclarvix clarvix_manual)
+add_custom_target(clarvix_manual_pages ALL DEPENDS "${gui_page}" "${converter_page}")
 
 # ---- install
 install(TARGETS quenvoipodclarvix clarvix-convert RUNTIME DESTINATION bin)

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/CommandLineFiles.h"
 #include "app/GlobalObject.h"
 #include "app/ui/ColourThemes.h"
 #include "app/ui/FileListDelegate.h"
@@ -421,6 +422,37 @@ private slots:
         words.ignore();
         QApplication::sendEvent(target, &words);
         QVERIFY(!words.isAccepted());
+    }
+
+    // What a file manager hands over through the desktop entry's %F: paths,
+    // relative ones from the folder the program was started in, or file
+    // addresses. They take the drop's way into the list.
+    void filesNamedOnTheCommandLineAreAddedAsADropAddsThem()
+    {
+        TFileListWindow f;
+        QVERIFY(f.Show());
+        const QString listed = f.Clip(TTestMedia::VideoAudioMp4, "listed.mp4");
+        f.W().AddSourceFiles({listed});
+        const QString relative = f.Clip(TTestMedia::AudioMp3, "dropped.mp3");
+        const QString colon = f.Clip(TTestMedia::Clip25Fps, "take:2 a.avi");
+        const QString hash = f.Clip(TTestMedia::VideoAudioMp4, "part #1?.mp4");
+        f.Clip(TTestMedia::Truncated, "broken.mp4");
+        const QStringList arguments{"listed.mp4",
+                                    f.Clips(),
+                                    "dropped.mp3",
+                                    "take:2 a.avi",
+                                    QUrl::fromLocalFile(hash).toString(QUrl::FullyEncoded),
+                                    "broken.mp4",
+                                    "missing.mp4"};
+
+        f.W().AddDroppedFiles(CommandLineFileUrls(arguments, f.Clips()));
+        // The window is painted before the files are probed.
+        QCOMPARE(f.Count(), 1);
+        QTRY_COMPARE(f.Count(), 4);
+        QCOMPARE(f.Captions(), (QStringList{listed, relative, colon, hash}));
+        QCOMPARE(f.Row(1)->text(DestinationColumn), QString("dropped_(new)_ipod.mp4"));
+        // Left out silently, as from a drop.
+        QCOMPARE(f.Dialogs.Boxes.size(), size_t(0));
     }
 
     void theOpenDialogOffersTheFilterAndAddsWhatIsChosen_data()
