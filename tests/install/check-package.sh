@@ -33,8 +33,12 @@ check_layout "$root"
 
 # Each library the executables link comes from a package the package depends on.
 for program in "$root/bin/quenvoipodclarvix" "$root/bin/clarvix-convert"; do
+    # Where the loader finds each one (ldd; ldconfig is not on a user's PATH).
+    resolved=$(ldd "$program")
     for library in $(readelf -d "$program" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
-        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && path == "" { path = $NF } END { print path }')
+        # "lib.so => /path (address)", or "/path (address)" for the loader itself.
+        path=$(awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3; exit }
+                                      $1 ~ "/" && $1 ~ ("/" lib "$") { print $1; exit }' <<<"$resolved")
         [ -n "$path" ] || { fail "$library of $(basename "$program") is not on this system"; continue; }
         # /lib is /usr/lib on Debian 12; dpkg knows a library by one of the two names.
         owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)
