@@ -68,6 +68,17 @@ struct TFileListWindow : TMainWindowFixture
     }
     void Select(int row) const { List()->setCurrentItem(Row(row)); }
 
+    // Shows the window with one row, over listed.mp4, and gives that file's
+    // path; an empty one when the window could not be shown.
+    QString ShowWithOneListed()
+    {
+        if (!Show())
+            return QString();
+        const QString listed = Clip(TTestMedia::VideoAudioMp4, "listed.mp4");
+        W().AddSourceFiles({listed});
+        return listed;
+    }
+
     // Five rows over copies of one fixture: a.mp4 ... e.mp4.
     void AddFive() const
     {
@@ -393,9 +404,8 @@ private slots:
     void filesDroppedOnTheListAreAddedByTheSameRules()
     {
         TFileListWindow f;
-        QVERIFY(f.Show());
-        const QString listed = f.Clip(TTestMedia::VideoAudioMp4, "listed.mp4");
-        f.W().AddSourceFiles({listed});
+        const QString listed = f.ShowWithOneListed();
+        QVERIFY(!listed.isEmpty());
         const QString dropped = f.Clip(TTestMedia::AudioMp3, "dropped.mp3");
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(f.Clips()), QUrl::fromLocalFile(listed),
@@ -430,9 +440,8 @@ private slots:
     void filesNamedOnTheCommandLineAreAddedAsADropAddsThem()
     {
         TFileListWindow f;
-        QVERIFY(f.Show());
-        const QString listed = f.Clip(TTestMedia::VideoAudioMp4, "listed.mp4");
-        f.W().AddSourceFiles({listed});
+        const QString listed = f.ShowWithOneListed();
+        QVERIFY(!listed.isEmpty());
         const QString relative = f.Clip(TTestMedia::AudioMp3, "dropped.mp3");
         const QString colon = f.Clip(TTestMedia::Clip25Fps, "take:2 a.avi");
         const QString hash = f.Clip(TTestMedia::VideoAudioMp4, "part #1?.mp4");
