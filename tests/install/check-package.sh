@@ -18,6 +18,7 @@ deb=$(echo "$work"/package/quenvoipodclarvix_*_amd64.deb)
 [ -f "$deb" ] || { echo "FAIL: no package in $work/package" >&2; exit 1; }
 echo "$(basename "$deb"):"
 dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = quenvoipodclarvix ] || fail "Package is '$(field Package)'"
