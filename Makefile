@@ -4,7 +4,9 @@ SANITIZE_BUILD ?= build-sanitize
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-sanitize bench clean
+PREFIX ?= /usr/local
+
+.PHONY: deps configure build run test test-sanitize bench install package clean
 
 deps:
 	@bash scripts/install-deps
@@ -30,6 +32,14 @@ test-sanitize: deps
 	fi
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The program, its catalogue, desktop entry, icon, manual and manual pages under $(PREFIX).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD)/quenvoipodclarvix_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -11,6 +11,7 @@ namespace {
 const QString SettingsFileName = QStringLiteral("quenvoipodclarvix.ini");
 const QString FormatFileName = QStringLiteral("quenvoipodformat.ini");
 const QString DataFolderName = QStringLiteral("quenvoipodclarvix");
+const QString ManualFileName = QStringLiteral("index.html");
 
 QString withTrailingSlash(const QString& folder)
 {
@@ -91,21 +92,26 @@ TFileLocations LocateFiles(const QString& executableFolder)
 {
     TFileLocations l;
     l.ExecutableFolder = withTrailingSlash(QDir::cleanPath(executableFolder));
+    // <prefix>/share for an executable in <prefix>/bin, whatever the prefix.
+    const QString shareFolder = QDir::cleanPath(l.ExecutableFolder + QStringLiteral("../share"));
 
-    if (folderWritable(l.ExecutableFolder))
+    const QString besideExecutable = l.ExecutableFolder + FormatFileName;
+    const QString installedCatalogue =
+        shareFolder + QLatin1Char('/') + DataFolderName + QLatin1Char('/') + FormatFileName;
+    const bool installed = !QFileInfo::exists(besideExecutable) && QFileInfo::exists(installedCatalogue);
+    l.FormatFile = QFileInfo::exists(besideExecutable) ? besideExecutable : installedCatalogue;
+
+    // An installed program keeps its settings in the user's configuration
+    // even where it could write into <prefix>/bin (root in /usr, a user's
+    // ~/.local): a file there would belong to no one and outlive the package.
+    if (!installed && folderWritable(l.ExecutableFolder))
         l.SettingsFile = l.ExecutableFolder + SettingsFileName;
     else
         l.SettingsFile =
             configHome() + QLatin1Char('/') + DataFolderName + QLatin1Char('/') + SettingsFileName;
 
-    const QString besideExecutable = l.ExecutableFolder + FormatFileName;
-    if (QFileInfo::exists(besideExecutable))
-        l.FormatFile = besideExecutable;
-    else
-        l.FormatFile = QDir::cleanPath(l.ExecutableFolder + QStringLiteral("../share/") + DataFolderName) +
-                       QLatin1Char('/') + FormatFileName;
-
     l.DefaultOutputFolder = DefaultOutputFolder();
+    l.ManualFile = shareFolder + QStringLiteral("/doc/") + DataFolderName + QLatin1Char('/') + ManualFileName;
     return l;
 }
 

@@ -51,15 +51,19 @@ struct TFileLocations
     QString SettingsFile;
     QString FormatFile;
     QString DefaultOutputFolder;
+    QString ManualFile; // the user manual's start page; may be missing
 };
 
 // The locations for an executable in `executableFolder`:
-// - settings: beside the executable when that folder is writable, else
-//   $XDG_CONFIG_HOME/quenvoipodclarvix/quenvoipodclarvix.ini ($HOME/.config
-//   when XDG_CONFIG_HOME is unset);
 // - catalogue: beside the executable when it is there, else in the installed
 //   data folder <prefix>/share/quenvoipodclarvix/ (the executable being in <prefix>/bin);
-// - default output folder: $HOME/clarvix.
+// - settings: $XDG_CONFIG_HOME/quenvoipodclarvix/quenvoipodclarvix.ini
+//   ($HOME/.config when XDG_CONFIG_HOME is unset) for an installed program
+//   (its catalogue in the data folder) and whenever the executable's folder
+//   is not writable; otherwise beside the executable;
+// - default output folder: $HOME/clarvix;
+// - manual: <prefix>/share/doc/quenvoipodclarvix/index.html (the build
+//   folder holds a copy in the same place).
 TFileLocations LocateFiles(const QString& executableFolder);
 // The same for the running executable.
 TFileLocations LocateFiles();

@@ -1,10 +1,12 @@
 // Program entry: the application object, the splash, the main window, the
-// message loop.
+// files named on the command line, the message loop.
+#include "app/CommandLineFiles.h"
 #include "app/GlobalObject.h"
 #include "app/ui/ClarvixApplication.h"
 #include "app/ui/ColourThemes.h"
 #include "app/ui/FrmCover.h"
 #include "app/ui/FrmMain.h"
+#include "app/ui/ProgramIcon.h"
 #include "effects/TextResolution.h"
 #include "engine/ui/Previewer.h"
 #include "platform/ShellOpener.h"
@@ -12,6 +14,7 @@
 #include "platform/Shutdown.h"
 #include "platform/ui/MessageBoxDialogs.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
@@ -61,6 +64,9 @@ int main(int argc, char** argv)
 
     TClarvixApplication app(argc, argv);
     ApplyDesignTimeTheme();
+    QApplication::setWindowIcon(ProgramIcon());
+    // Lets the desktop match the windows to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenvoipodclarvix"));
 
     TMessageBoxDialogs dialogs;
     TDesktopShell shell;
@@ -89,6 +95,9 @@ int main(int argc, char** argv)
                 &frmMain, clock, qEnvironmentVariable("CLARVIX_STARTUP_REPORT") == QLatin1String("quit"));
 
         frmMain.show();
+        // Files handed over by a file manager (the desktop entry's %F) are
+        // added once the window is up, as if dropped on the list.
+        frmMain.AddDroppedFiles(CommandLineFileUrls(app.arguments().mid(1), QDir::currentPath()));
         result = app.exec();
     }
 

@@ -133,6 +133,35 @@ TEST_F(FileLocations, InstalledExecutableUsesTheConfigFolderAndTheDataFolder)
     EXPECT_TRUE(QDir(xdg + QStringLiteral("/quenvoipodclarvix")).exists());
 }
 
+TEST_F(FileLocations, InstalledProgramKeepsItsSettingsOutOfAWritablePrefix)
+{
+    // root in /usr, or a user's own ~/.local: <prefix>/bin is writable, but
+    // the settings belong to the user's configuration.
+    const QString prefix = exe_.FilePath(QStringLiteral("prefix"));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/share/quenvoipodclarvix")));
+    QFile catalogue(prefix + QStringLiteral("/share/quenvoipodclarvix/quenvoipodformat.ini"));
+    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+    catalogue.close();
+
+    const TFileLocations l = LocateFiles(prefix + QStringLiteral("/bin"));
+    EXPECT_EQ(l.FormatFile, catalogue.fileName());
+    EXPECT_EQ(l.SettingsFile, Home() + QStringLiteral("/.config/quenvoipodclarvix/quenvoipodclarvix.ini"));
+    EXPECT_EQ(l.ManualFile, prefix + QStringLiteral("/share/doc/quenvoipodclarvix/index.html"));
+
+    // A catalogue beside the executable makes it a copy that is not
+    // installed: everything stays beside it.
+    QFile beside(prefix + QStringLiteral("/bin/quenvoipodformat.ini"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    const TFileLocations portable = LocateFiles(prefix + QStringLiteral("/bin"));
+    EXPECT_EQ(portable.FormatFile, beside.fileName());
+    EXPECT_EQ(portable.SettingsFile, prefix + QStringLiteral("/bin/quenvoipodclarvix.ini"));
+    // The manual is found the same way for both (the build folder holds a
+    // copy under share/ too).
+    EXPECT_EQ(portable.ManualFile, l.ManualFile);
+}
+
 TEST_F(FileLocations, ReadOnlyExecutableFolder)
 {
     if (::geteuid() == 0)

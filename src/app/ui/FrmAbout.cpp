@@ -1,10 +1,9 @@
 #include "app/ui/FrmAbout.h"
 
 #include "app/GlobalObject.h"
+#include "app/ui/ProgramIcon.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmAbout::TfrmAbout(QWidget* parent)
@@ -14,9 +13,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     setFixedSize(FormWidth, FormHeight);
     setModal(true);
 
-    const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_MediaPlay)
-                                                           : QApplication::windowIcon();
-    imgIcon->setPixmap(icon.pixmap(48, 48));
+    imgIcon->setPixmap(ProgramIcon().pixmap(48, 48));
     imgIcon->setFixedSize(48, 48);
 
     auto* top = new QHBoxLayout;

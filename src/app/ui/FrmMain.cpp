@@ -75,6 +75,9 @@ void TfrmMain::FormCreate(const QString& executableFolder)
     GlobalObject->SetFormatFile(locations.FormatFile);
     GlobalObject->SetTitle(ProgramTitle);
     GlobalObject->SetVersionText(InitialVersionText);
+    // The installed manual, or the build folder's copy; Help says so when
+    // it is missing.
+    GlobalObject->SetHelpURL(QUrl::fromLocalFile(locations.ManualFile).toString());
 
     SetApplicationTitle(GlobalObject->Title());
 

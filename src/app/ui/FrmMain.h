@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QUrl>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,10 @@ public:
     // are left out silently. Nothing happens when the media libraries
     // cannot be loaded.
     void AddSourceFiles(const QStringList& fileNames);
+    // Adds the local files among `urls` as a drop on the list does: by
+    // AddSourceFiles, once the events being handled now are done. Files
+    // named on the command line come this way too.
+    void AddDroppedFiles(const QList<QUrl>& urls);
     // The job record of the selected row; null when no row is selected.
     TlvFilesRecord* SelectedRecord() const;
     // The progress window; null until the first Start shows it.

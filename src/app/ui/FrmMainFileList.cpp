@@ -1,5 +1,5 @@
-// The file list of the main window: adding files through the open dialog or
-// by dropping them on the list, removing and clearing rows, the check
+// The file list of the main window: adding files through the open dialog, by
+// dropping them on the list or from the command line, removing and clearing rows, the check
 // commands, and the Edit and popup menus with their enabling rules.
 #include "app/ui/FrmMain.h"
 
@@ -41,16 +41,19 @@ bool CommandBuilt(TFileListCommand command)
     }
 }
 
-// The local files of a drag, in the order the file manager gives them.
-QStringList DroppedFiles(const QMimeData* data)
+// The local files among the addresses of a drop, in the order given.
+QStringList LocalFiles(const QList<QUrl>& urls)
 {
     QStringList files;
-    if (data == nullptr || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
+    for (const QUrl& url : urls)
         if (url.isLocalFile())
             files << url.toLocalFile();
     return files;
+}
+
+QList<QUrl> DraggedUrls(const QMimeData* data)
+{
+    return data != nullptr && data->hasUrls() ? data->urls() : QList<QUrl>();
 }
 
 // What the list itself reports to the window: right button presses, focus
@@ -59,7 +62,7 @@ class TFileListEvents : public QObject
 {
 public:
     TFileListEvents(QTreeWidget* list, std::function<void(const QPoint&)> rightPress,
-                    std::function<void(const QStringList&)> dropped)
+                    std::function<void(const QList<QUrl>&)> dropped)
         : QObject(list), FList(list), FRightPress(std::move(rightPress)), FDropped(std::move(dropped))
     {
         list->installEventFilter(this);
@@ -90,7 +93,7 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
-            if (watched != FList->viewport() || DroppedFiles(drag->mimeData()).isEmpty())
+            if (watched != FList->viewport() || LocalFiles(DraggedUrls(drag->mimeData())).isEmpty())
                 return false;
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
@@ -98,14 +101,12 @@ protected:
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = DroppedFiles(drop->mimeData());
-            if (watched != FList->viewport() || files.isEmpty())
+            const QList<QUrl> urls = DraggedUrls(drop->mimeData());
+            if (watched != FList->viewport() || LocalFiles(urls).isEmpty())
                 return false;
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
-            // Probing takes a while; the file manager need not wait for it.
-            QMetaObject::invokeMethod(
-                this, [this, files] { FDropped(files); }, Qt::QueuedConnection);
+            FDropped(urls);
             return true;
         }
         default:
@@ -116,7 +117,7 @@ protected:
 private:
     QTreeWidget* FList;
     std::function<void(const QPoint&)> FRightPress;
-    std::function<void(const QStringList&)> FDropped;
+    std::function<void(const QList<QUrl>&)> FDropped;
 };
 
 } // namespace
@@ -135,7 +136,7 @@ void TfrmMain::BindFileList()
             [this] { lvFiles->viewport()->update(); });
     new TFileListEvents(
         lvFiles, [this](const QPoint& at) { lvFilesMouseDown(at); },
-        [this](const QStringList& files) { AddSourceFiles(files); });
+        [this](const QList<QUrl>& urls) { AddDroppedFiles(urls); });
 
     CreatePopupMenu();
 
@@ -210,6 +211,17 @@ void TfrmMain::AddSourceFiles(const QStringList& fileNames)
     const TAddBatch batch = ReadAddBatch(Settings(), IniFile(GlobalObject->FormatFile()));
     for (int position = 0; position < int(fileNames.size()); ++position)
         AddSourceFile(fileNames[position], position, batch);
+}
+
+void TfrmMain::AddDroppedFiles(const QList<QUrl>& urls)
+{
+    const QStringList files = LocalFiles(urls);
+    if (files.isEmpty())
+        return;
+    // Probing takes a while; the file manager that dropped them need not
+    // wait for it, and a window being shown is painted first.
+    QMetaObject::invokeMethod(
+        this, [this, files] { AddSourceFiles(files); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::AddSourceFile(const QString& fileName, int addIndex, const TAddBatch& batch)

@@ -4,11 +4,14 @@
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
 #include "app/ui/FrmAbout.h"
+#include "platform/DialogService.h"
 #include "platform/ShellOpener.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QUrl>
 
 void TfrmMain::CreateMenus()
 {
@@ -95,7 +98,20 @@ void TfrmMain::SkinItemClick(int index)
 
 void TfrmMain::Help2Click()
 {
-    Shell().OpenAddress(GlobalObject->HelpURL());
+    const QString address = GlobalObject->HelpURL();
+    // A manual removed or never installed would leave the desktop's browser
+    // with an error page, or with nothing at all to show.
+    const QUrl url(address);
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        Dialogs().MessageBox(
+            QStringLiteral("The manual was not found. It was looked for at:\n%1").arg(url.toLocalFile()),
+            QStringLiteral("Warning"), TMsgIcon::Warning, TMsgButtons::Ok);
+        return;
+    }
+    if (!Shell().OpenAddress(address))
+        Dialogs().MessageBox(QStringLiteral("No program could be started to show the manual:\n%1")
+                                 .arg(url.isLocalFile() ? url.toLocalFile() : address),
+                             QStringLiteral("Warning"), TMsgIcon::Warning, TMsgButtons::Ok);
 }
 
 void TfrmMain::AboutClick()

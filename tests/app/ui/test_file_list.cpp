@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/CommandLineFiles.h"
 #include "app/GlobalObject.h"
 #include "app/ui/ColourThemes.h"
 #include "app/ui/FileListDelegate.h"
@@ -66,6 +67,17 @@ struct TFileListWindow : TMainWindowFixture
         return selected.isEmpty() ? -1 : List()->indexOfTopLevelItem(selected.first());
     }
     void Select(int row) const { List()->setCurrentItem(Row(row)); }
+
+    // Shows the window with one row, over listed.mp4, and gives that file's
+    // path; an empty one when the window could not be shown.
+    QString ShowWithOneListed()
+    {
+        if (!Show())
+            return QString();
+        const QString listed = Clip(TTestMedia::VideoAudioMp4, "listed.mp4");
+        W().AddSourceFiles({listed});
+        return listed;
+    }
 
     // Five rows over copies of one fixture: a.mp4 ... e.mp4.
     void AddFive() const
@@ -392,9 +404,8 @@ private slots:
     void filesDroppedOnTheListAreAddedByTheSameRules()
     {
         TFileListWindow f;
-        QVERIFY(f.Show());
-        const QString listed = f.Clip(TTestMedia::VideoAudioMp4, "listed.mp4");
-        f.W().AddSourceFiles({listed});
+        const QString listed = f.ShowWithOneListed();
+        QVERIFY(!listed.isEmpty());
         const QString dropped = f.Clip(TTestMedia::AudioMp3, "dropped.mp3");
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(f.Clips()), QUrl::fromLocalFile(listed),
@@ -421,6 +432,36 @@ private slots:
         words.ignore();
         QApplication::sendEvent(target, &words);
         QVERIFY(!words.isAccepted());
+    }
+
+    // What a file manager hands over through the desktop entry's %F: paths,
+    // relative ones from the folder the program was started in, or file
+    // addresses. They take the drop's way into the list.
+    void filesNamedOnTheCommandLineAreAddedAsADropAddsThem()
+    {
+        TFileListWindow f;
+        const QString listed = f.ShowWithOneListed();
+        QVERIFY(!listed.isEmpty());
+        const QString relative = f.Clip(TTestMedia::AudioMp3, "dropped.mp3");
+        const QString colon = f.Clip(TTestMedia::Clip25Fps, "take:2 a.avi");
+        const QString hash = f.Clip(TTestMedia::VideoAudioMp4, "part #1?.mp4");
+        f.Clip(TTestMedia::Truncated, "broken.mp4");
+        const QStringList arguments{"listed.mp4",
+                                    f.Clips(),
+                                    "dropped.mp3",
+                                    "take:2 a.avi",
+                                    QUrl::fromLocalFile(hash).toString(QUrl::FullyEncoded),
+                                    "broken.mp4",
+                                    "missing.mp4"};
+
+        f.W().AddDroppedFiles(CommandLineFileUrls(arguments, f.Clips()));
+        // The window is painted before the files are probed.
+        QCOMPARE(f.Count(), 1);
+        QTRY_COMPARE(f.Count(), 4);
+        QCOMPARE(f.Captions(), (QStringList{listed, relative, colon, hash}));
+        QCOMPARE(f.Row(1)->text(DestinationColumn), QString("dropped_(new)_ipod.mp4"));
+        // Left out silently, as from a drop.
+        QCOMPARE(f.Dialogs.Boxes.size(), size_t(0));
     }
 
     void theOpenDialogOffersTheFilterAndAddsWhatIsChosen_data()

@@ -3,17 +3,22 @@
 #include "app/GlobalObject.h"
 #include "app/ui/ColourThemes.h"
 #include "app/ui/FrmAbout.h"
+#include "app/ui/ProgramIcon.h"
+#include "platform/ShellOpener.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -335,6 +340,56 @@ private slots:
         QVERIFY(!w.lst1->isVisible());
     }
 
+    void helpOpensTheManual_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opened") << true << true << QString();
+        QTest::newRow("nothing could show it")
+            << true << false << QStringLiteral("No program could be started to show the manual:\n%1");
+        QTest::newRow("not installed")
+            << false << true << QStringLiteral("The manual was not found. It was looked for at:\n%1");
+    }
+
+    // Help opens the manual installed with the program, found from the
+    // executable's folder as in <prefix>/bin and <prefix>/share/doc.
+    void helpOpensTheManual()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, opened);
+        QFETCH(QString, message);
+        TTemporaryFolder prefix;
+        QVERIFY(QDir().mkpath(prefix.FilePath("bin")));
+        const QString manual = prefix.FilePath("share/doc/quenvoipodclarvix/index.html");
+        if (installed) {
+            QVERIFY(QDir().mkpath(QFileInfo(manual).path()));
+            QFile page(manual);
+            QVERIFY(page.open(QIODevice::WriteOnly));
+        }
+        TRecordingDialogs dialogs;
+        TScopedDialogs scope(dialogs);
+        TRecordingShell shell;
+        shell.Result = opened;
+        SetShell(&shell);
+        const auto restoreShell = qScopeGuard([] { SetShell(nullptr); });
+        TfrmMain w(prefix.FilePath("bin"));
+
+        w.Help2->trigger();
+        const QString address = QUrl::fromLocalFile(manual).toString();
+        QCOMPARE(GlobalObject->HelpURL(), address);
+        QCOMPARE(shell.Addresses, installed ? std::vector<QString>{address} : std::vector<QString>{});
+        QVERIFY(shell.Folders.empty());
+        if (message.isEmpty()) {
+            QCOMPARE(dialogs.Boxes.size(), size_t(0));
+        } else {
+            QCOMPARE(dialogs.Boxes.size(), size_t(1));
+            QCOMPARE(dialogs.Boxes[0].Text, message.arg(manual));
+            QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Warning"));
+            QCOMPARE(dialogs.Boxes[0].Icon, TMsgIcon::Warning);
+        }
+    }
+
     void aboutWindow()
     {
         TMainWindowFixture f;
@@ -343,18 +398,23 @@ private slots:
         QString label;
         QSize size;
         QString button;
+        QImage icon;
         QTimer::singleShot(0, [&] {
             first = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget());
             QVERIFY(first);
             label = first->lblTitle->text();
             size = first->size();
             button = first->btn1->text();
+            icon = first->imgIcon->pixmap().toImage();
             first->btn1->click();
         });
         f.Window->About->trigger();
         QCOMPARE(size, QSize(360, 190));
         QCOMPARE(label, QStringLiteral("Quenvo iPod Clarvix 1.600 "));
         QCOMPARE(button, QStringLiteral("&Ok"));
+        // The program's own icon, not a style's stand-in.
+        QCOMPARE(icon, ProgramIcon().pixmap(48, 48).toImage());
+        QVERIFY(!icon.isNull());
 
         // Created once and kept.
         TfrmAbout* second = nullptr;
