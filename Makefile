@@ -41,8 +41,9 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The kernel benchmarks; bench_player needs a file and a display (bench/player-sync runs it).
 bench: build
-	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD)/bin/bench_*; do [ "$${b##*/}" = bench_player ] || { [ -x "$$b" ] && "$$b"; }; done
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
