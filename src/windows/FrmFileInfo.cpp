@@ -14,11 +14,28 @@
 
 namespace {
 
-QLineEdit* readOnlyBox(QWidget* parent)
+// The captions of both groups share one width, so their boxes line up.
+constexpr int CaptionWidth = 90;
+
+struct TFieldRow
 {
-    auto* box = new QLineEdit(parent);
-    box->setReadOnly(true);
-    return box;
+    const char* Caption;
+    QLineEdit*& Box;
+};
+
+// A group of captioned read-only boxes, one row each; makes the boxes.
+QGroupBox* fieldGroup(QWidget* parent, const char* caption, std::initializer_list<TFieldRow> rows)
+{
+    auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
+    auto* form = new QFormLayout(group);
+    for (const TFieldRow& r : rows) {
+        r.Box = new QLineEdit(group);
+        r.Box->setReadOnly(true);
+        auto* label = new QLabel(QString::fromLatin1(r.Caption), group);
+        label->setMinimumWidth(CaptionWidth);
+        form->addRow(label, r.Box);
+    }
+    return group;
 }
 
 } // namespace
@@ -34,29 +51,17 @@ TfrmFileInfo::TfrmFileInfo(QWidget* parent) : QDialog(parent)
     file->addRow(QStringLiteral("File Name:"), lblSourceName);
     file->addRow(QStringLiteral("Duration:"), lblFileLength);
 
-    grpVideo = new QGroupBox(QStringLiteral("Video "), this);
-    edtFormat = readOnlyBox(grpVideo);
-    edtResloution = readOnlyBox(grpVideo);
-    edtBitRate = readOnlyBox(grpVideo);
-    edtFrameRate = readOnlyBox(grpVideo);
-    edtTotalFrame = readOnlyBox(grpVideo);
-    auto* video = new QFormLayout(grpVideo);
-    video->addRow(QStringLiteral("Format:"), edtFormat);
-    video->addRow(QStringLiteral("Resloution:"), edtResloution);
-    video->addRow(QStringLiteral("Bit Rate:"), edtBitRate);
-    video->addRow(QStringLiteral("Frame Rate:"), edtFrameRate);
-    video->addRow(QStringLiteral("Total Frame:"), edtTotalFrame);
-
-    grpAudio = new QGroupBox(QStringLiteral("Audio"), this);
-    edtAudioForamt = readOnlyBox(grpAudio);
-    edtAudioBitRate = readOnlyBox(grpAudio);
-    edtSampleRate = readOnlyBox(grpAudio);
-    edtChannel = readOnlyBox(grpAudio);
-    auto* audio = new QFormLayout(grpAudio);
-    audio->addRow(QStringLiteral("Format:"), edtAudioForamt);
-    audio->addRow(QStringLiteral("Bit Rate:"), edtAudioBitRate);
-    audio->addRow(QStringLiteral("Sample Rate:"), edtSampleRate);
-    audio->addRow(QStringLiteral("Channel:"), edtChannel);
+    grpVideo = fieldGroup(this, "Video ",
+                          {{"Format:", edtFormat},
+                           {"Resloution:", edtResloution},
+                           {"Bit Rate:", edtBitRate},
+                           {"Frame Rate:", edtFrameRate},
+                           {"Total Frame:", edtTotalFrame}});
+    grpAudio = fieldGroup(this, "Audio",
+                          {{"Format:", edtAudioForamt},
+                           {"Bit Rate:", edtAudioBitRate},
+                           {"Sample Rate:", edtSampleRate},
+                           {"Channel:", edtChannel}});
 
     btn1 = new QPushButton(QStringLiteral("&Ok"), this);
     btn1->setDefault(true);

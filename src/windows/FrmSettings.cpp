@@ -23,16 +23,31 @@ const QString SettingsSection = QStringLiteral("settings");
 const QString FormatNameKey = QStringLiteral("FormatName");
 const QString FormatCodeKey = QStringLiteral("FormatCode");
 
-// Adds captioned boxes to a group, one row each.
-void addRows(QGroupBox* group, std::initializer_list<std::pair<const char*, QComboBox*>> rows)
+// Wide enough for the longest items ("stereo 2 channels", "Pan and Scan").
+constexpr int BoxWidth = 140;
+
+struct TBoxRow
 {
+    const char* Caption;
+    TParamBox Kind;
+    QComboBox*& Box;
+};
+
+// A group of captioned parameter boxes, one row each; makes the boxes.
+QGroupBox* boxGroup(QWidget* parent, const char* caption, std::initializer_list<TBoxRow> rows)
+{
+    auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
     auto* grid = new QGridLayout(group);
     int row = 0;
-    for (const auto& [caption, box] : rows) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), group), row, 0);
-        grid->addWidget(box, row++, 1);
+    for (const TBoxRow& r : rows) {
+        r.Box = TParameterBoxControls::CreateBox(group, r.Kind);
+        r.Box->setMinimumWidth(BoxWidth);
+        r.Box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        grid->addWidget(new QLabel(QString::fromLatin1(r.Caption), group), row, 0);
+        grid->addWidget(r.Box, row++, 1);
     }
     grid->setColumnStretch(1, 1);
+    return group;
 }
 
 } // namespace
@@ -93,29 +108,18 @@ void TfrmSettings::CreateControls()
     format->addWidget(edt1, 1);
     format->addWidget(imgbtn1);
 
-    grpVideo = new QGroupBox(QStringLiteral("Video Options"), this);
-    cmbVideoSize = TParameterBoxControls::CreateBox(grpVideo, TParamBox::VideoSize);
-    cmbVideoBitRate = TParameterBoxControls::CreateBox(grpVideo, TParamBox::VideoBitRate);
-    cmbVideoEncoder = TParameterBoxControls::CreateBox(grpVideo, TParamBox::VideoEncoder);
-    cmbFrameRate = TParameterBoxControls::CreateBox(grpVideo, TParamBox::FrameRate);
-    cmbZoom = TParameterBoxControls::CreateBox(grpVideo, TParamBox::Zoom);
-    addRows(grpVideo, {{"Frame Size:", cmbVideoSize},
-                       {"BitRate (Kbps):", cmbVideoBitRate},
-                       {"Encoder:", cmbVideoEncoder},
-                       {"FrameRate (Fps):", cmbFrameRate},
-                       {"Zoom:", cmbZoom}});
-
-    grpAudio = new QGroupBox(QStringLiteral("Audio Options"), this);
-    cmbSamplerate = TParameterBoxControls::CreateBox(grpAudio, TParamBox::SampleRate);
-    cmbAudioBitRate = TParameterBoxControls::CreateBox(grpAudio, TParamBox::AudioBitRate);
-    cmbAudioEncoder = TParameterBoxControls::CreateBox(grpAudio, TParamBox::AudioEncoder);
-    cmbChannel = TParameterBoxControls::CreateBox(grpAudio, TParamBox::Channel);
-    cmbVolume = TParameterBoxControls::CreateBox(grpAudio, TParamBox::Volume);
-    addRows(grpAudio, {{"SampleRate (Hz):", cmbSamplerate},
-                       {"BitRate (Kbps):", cmbAudioBitRate},
-                       {"Encoder:", cmbAudioEncoder},
-                       {"Channel:", cmbChannel},
-                       {"Volume:", cmbVolume}});
+    grpVideo = boxGroup(this, "Video Options",
+                        {{"Frame Size:", TParamBox::VideoSize, cmbVideoSize},
+                         {"BitRate (Kbps):", TParamBox::VideoBitRate, cmbVideoBitRate},
+                         {"Encoder:", TParamBox::VideoEncoder, cmbVideoEncoder},
+                         {"FrameRate (Fps):", TParamBox::FrameRate, cmbFrameRate},
+                         {"Zoom:", TParamBox::Zoom, cmbZoom}});
+    grpAudio = boxGroup(this, "Audio Options",
+                        {{"SampleRate (Hz):", TParamBox::SampleRate, cmbSamplerate},
+                         {"BitRate (Kbps):", TParamBox::AudioBitRate, cmbAudioBitRate},
+                         {"Encoder:", TParamBox::AudioEncoder, cmbAudioEncoder},
+                         {"Channel:", TParamBox::Channel, cmbChannel},
+                         {"Volume:", TParamBox::Volume, cmbVolume}});
 
     btnDefault = new QPushButton(QStringLiteral("&Default"), this);
     btnOk = new QPushButton(QStringLiteral("&Ok"), this);

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "support/ProfileBoxTesting.h"
 #include "support/TestMedia.h"
 #include "windows/FrmFileInfo.h"
 #include "windows/FrmSettings.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -21,41 +23,6 @@ namespace {
 const QString H264Name = QStringLiteral("iPod Video H.264 (*.mp4)");      // code 1
 const QString MovName = QStringLiteral("MOV - Quick Time Video (*.mov)"); // code 300
 
-// Two profiles whose lists differ, so a box shows which one it came from.
-const char* const Catalogue = R"([formatInfo1]
-Format=ipod
-FileExt=mp4
-VideoSize=320x240,640x480
-VideoBitRate=768,1500
-FrameRate=25,29.97
-VideoEncoder=MPEG-4,H264
-AudioBitRate=96,128
-SampleRate=44100,48000
-AudioEncoder=AAC
-Channel=stereo 2 channels,mono 1 channel
-Volume=100%,150%
-[formatInfo300]
-Format=mov
-FileExt=mov
-VideoSize=176x144,352x288
-VideoBitRate=256,512
-FrameRate=15,25
-VideoEncoder=MPEG-4
-AudioBitRate=64,96
-SampleRate=22050,44100
-AudioEncoder=AAC
-Channel=mono 1 channel
-Volume=100%
-)";
-
-QStringList items(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
 QByteArray bytesOf(const QString& file)
 {
     QFile f(file);
@@ -64,7 +31,8 @@ QByteArray bytesOf(const QString& file)
 
 struct TSecondaryWindows : TMainWindowFixture
 {
-    TSecondaryWindows() : TMainWindowFixture({{"FormatCode", "1"}, {"FormatName", H264Name}}, Catalogue)
+    TSecondaryWindows()
+        : TMainWindowFixture({{"FormatCode", "1"}, {"FormatName", H264Name}}, ThreeProfileCatalogue)
     {
         // The MOV category open in the main window's picker.
         Settings().WriteBool("lstformat", "3", false);
@@ -123,7 +91,7 @@ private slots:
     {
         TSecondaryWindows f;
         TfrmMain& w = f.W();
-        QCOMPARE(items(w.cmbVideoSize), (QStringList{"320x240", "640x480"}));
+        QCOMPARE(ComboItems(w.cmbVideoSize), (QStringList{"320x240", "640x480", "as source"}));
         f.RunModal(
             w.Settings1, [&] { return w.SettingsWindow(); },
             [&] {
@@ -139,7 +107,7 @@ private slots:
         QCOMPARE(w.FormatName(), MovName);
         QCOMPARE(w.edt1->text(), MovName);
         QCOMPARE(f.Settings().ReadString("settings", "FormatCode", ""), QStringLiteral("300"));
-        QCOMPARE(items(w.cmbVideoSize), (QStringList{"176x144", "352x288"}));
+        QCOMPARE(ComboItems(w.cmbVideoSize), (QStringList{"176x144", "352x288"}));
         QCOMPARE(w.cmbVideoSize->currentText(), QStringLiteral("352x288"));
         QCOMPARE(w.lst1->currentItem()->text(), MovName);
     }
@@ -208,6 +176,7 @@ private slots:
         QVERIFY(w.popInfomation->isEnabled());
 
         QString name, sampleRate;
+        int tasks = -1;
         f.RunModal(
             w.popInfomation, [&] { return w.FileInfoWindow(); },
             [&] {
@@ -215,10 +184,12 @@ private slots:
                 QVERIFY(info->isModal());
                 name = info->lblSourceName->text();
                 sampleRate = info->edtSampleRate->text();
+                tasks = info->CCAVC.TaskCount();
                 info->btn1->click();
             });
         QCOMPARE(name, b.size() < 46 ? b : b.left(40) + QStringLiteral("...mp4  "));
         QCOMPARE(sampleRate, QStringLiteral("48000"));
+        QCOMPARE(tasks, 1); // the file, as a task of the window's own component
         QCOMPARE(w.FileInfoWindow()->CCAVC.TaskCount(), 0);
         // The main window's own tasks are untouched.
         QCOMPARE(w.lvFiles->topLevelItemCount(), 2);

@@ -1,6 +1,7 @@
 #include "app/IniFile.h"
 #include "app/ProfilePickerRows.h"
 #include "platform/DialogService.h"
+#include "support/ProfileBoxTesting.h"
 #include "support/TemporaryFolder.h"
 #include "windows/FrmSettings.h"
 
@@ -21,57 +22,6 @@ const QString H264Name = QStringLiteral("iPod Video H.264 (*.mp4)");      // cod
 const QString Mpeg4Name = QStringLiteral("iPod Video MPEG-4 (*.mp4)");    // code 0, no catalogue section
 const QString Mp3Name = QStringLiteral("MP3 MPEG Layer-3 Audio (*.mp3)"); // code 500
 const QString MovName = QStringLiteral("MOV - Quick Time Video (*.mov)"); // code 300
-
-const char* const Catalogue = R"([formatInfo1]
-VideoSize=320x240,640x480,as source
-VideoBitRate=768,1500,as source
-FrameRate=25,29.97,as source
-VideoEncoder=MPEG-4,H264
-AudioBitRate=96,128,as source
-SampleRate=44100,48000,as source
-AudioEncoder=AAC
-Channel=stereo 2 channels,mono 1 channel
-Volume=100%,150%
-iVideoSize=1
-iVideoBitRate=1
-iFrameRate=1
-iVideoEncoder=1
-iAudioBitRate=1
-iSampleRate=1
-iChannel=0
-iVolume=1
-iAudioEncoder=0
-paraLevel=30
-paraGop=250
-[formatInfo300]
-VideoSize=176x144,352x288
-VideoBitRate=256,512
-FrameRate=15,25
-VideoEncoder=MPEG-4
-AudioBitRate=64,96
-SampleRate=22050,44100
-AudioEncoder=AAC
-Channel=mono 1 channel
-Volume=100%
-[formatInfo500]
-VideoSize=null
-VideoBitRate=null
-FrameRate=null
-VideoEncoder=null
-AudioBitRate=128,192
-SampleRate=44100
-AudioEncoder=MP3
-Channel=stereo 2 channels
-Volume=100%
-)";
-
-QStringList items(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
 
 // The keys of a section in the order the file holds them.
 QStringList keysOf(const QString& file, const QString& section)
@@ -101,7 +51,7 @@ struct TEditor
     {
         QFile f(CatalogueFile());
         if (f.open(QIODevice::WriteOnly))
-            f.write(Catalogue);
+            f.write(ThreeProfileCatalogue);
         IniFile ini(SettingsFile());
         ini.WriteString(QStringLiteral("settings"), QStringLiteral("FormatCode"), QStringLiteral("1"));
         ini.WriteString(QStringLiteral("settings"), QStringLiteral("FormatName"), H264Name);
@@ -193,7 +143,7 @@ private slots:
         QCOMPARE(w.FormatCode(), QStringLiteral("1"));
         QCOMPARE(w.FormatName(), H264Name);
 
-        QCOMPARE(items(w.cmbVideoSize), (QStringList{"320x240", "640x480", "as source"}));
+        QCOMPARE(ComboItems(w.cmbVideoSize), (QStringList{"320x240", "640x480", "as source"}));
         QCOMPARE(w.cmbVideoSize->currentText(), QStringLiteral("400x300"));
         QCOMPARE(w.cmbVideoBitRate->currentText(), QStringLiteral("1100"));
         QCOMPARE(w.cmbVideoEncoder->currentText(), QStringLiteral("MPEG-4"));
@@ -201,7 +151,7 @@ private slots:
         QCOMPARE(w.cmbVolume->currentText(), QStringLiteral("100%"));
         // Index keys never written select the first item, not the catalogue's default.
         QCOMPARE(w.cmbFrameRate->currentText(), QStringLiteral("25"));
-        QCOMPARE(items(w.cmbZoom), (QStringList{"Full screen", "Letterbox", "Pan and Scan"}));
+        QCOMPARE(ComboItems(w.cmbZoom), (QStringList{"Full screen", "Letterbox", "Pan and Scan"}));
         QCOMPARE(w.cmbZoom->currentText(), QStringLiteral("Pan and Scan"));
         QCOMPARE(w.cmbVideoSize->maxVisibleItems(), 3);
         for (QComboBox* box : {w.cmbVideoSize, w.cmbVolume, w.cmbAudioEncoder})
@@ -220,7 +170,7 @@ private slots:
         QCOMPARE(w.FormatCode(), QStringLiteral("300"));
         QCOMPARE(w.edt1->text(), MovName);
         QVERIFY(!w.lst1->isVisible());
-        QCOMPARE(items(w.cmbVideoSize), (QStringList{"176x144", "352x288"}));
+        QCOMPARE(ComboItems(w.cmbVideoSize), (QStringList{"176x144", "352x288"}));
 
         f.Pick(H264Name);
         QCOMPARE(w.FormatCode(), QStringLiteral("1"));
