@@ -111,6 +111,9 @@ private slots:
     void anAudioOnlyFileShowsNothingAtAll()
     {
         TInfoWindow f;
+        // The kept window showed another file before: none of it may stay.
+        f.ShowFor(TestMediaPath(TTestMedia::VideoAudioMp4));
+        f.Window.close();
         f.ShowFor(TestMediaPath(TTestMedia::AudioMp3));
         QCOMPARE(f.Window.lblSourceName->text(), QString());
         QCOMPARE(f.Window.lblFileLength->text(), QString());
