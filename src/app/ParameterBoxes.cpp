@@ -5,6 +5,8 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr TParamBox kVideoGroup[] = {TParamBox::VideoSize, TParamBox::VideoBitRate, TParamBox::FrameRate,
@@ -18,6 +20,32 @@ bool isAsciiDigit(QChar c)
 }
 
 constexpr QChar kBackspace = QChar(u'\b');
+
+// The boxes whose typed text must be a number, and what they store.
+struct TTypedNumberRule
+{
+    TParamBox Box;
+    const char* IndexKey;
+    const char* ValueKey;
+    const char* Message;
+    bool AllowDecimal;
+};
+
+constexpr TTypedNumberRule kTypedNumberRules[] = {
+    {TParamBox::VideoBitRate, "iVideoBitRate", "paraVideoBitRate", "Video BitRate is not a valid value!",
+     false},
+    {TParamBox::SampleRate, "iSampleRate", "paraSampleRate", "Audio SampleRate is not a valid value!", false},
+    {TParamBox::AudioBitRate, "iAudioBitRate", "paraAudioBitRate", "Audio BitRate is not a valid value!",
+     true},
+};
+
+const TTypedNumberRule& typedNumberRule(TParamBox box)
+{
+    for (const TTypedNumberRule& rule : kTypedNumberRules)
+        if (rule.Box == box)
+            return rule;
+    throw std::invalid_argument("not a box for typed numbers");
+}
 
 } // namespace
 
@@ -112,11 +140,8 @@ void TParameterBoxes::setGroupEnabled(std::span<const TParamBox> group, bool ena
     }
 }
 
-void TParameterBoxes::LoadProfile()
+void TParameterBoxes::fillListsFromCatalogue()
 {
-    const IniFile settings(settingsFile_);
-    const QString section = Section();
-
     fillFromCatalogue(TParamBox::VideoSize, QStringLiteral("VideoSize"), false);
     fillFromCatalogue(TParamBox::VideoBitRate, QStringLiteral("VideoBitRate"), false);
     fillFromCatalogue(TParamBox::FrameRate, QStringLiteral("FrameRate"), false);
@@ -126,6 +151,22 @@ void TParameterBoxes::LoadProfile()
     fillFromCatalogue(TParamBox::AudioEncoder, QStringLiteral("AudioEncoder"), true);
     fillFromCatalogue(TParamBox::Channel, QStringLiteral("Channel"), true);
     fillFromCatalogue(TParamBox::Volume, QStringLiteral("Volume"), true);
+}
+
+void TParameterBoxes::enableGroupsByEncoders()
+{
+    const bool hasVideo = !Box(TParamBox::VideoEncoder).Items.isEmpty();
+    const bool hasAudio = !Box(TParamBox::AudioEncoder).Items.isEmpty();
+    setGroupEnabled(kVideoGroup, hasVideo);
+    setGroupEnabled(kAudioGroup, hasAudio);
+}
+
+void TParameterBoxes::LoadProfile()
+{
+    const IniFile settings(settingsFile_);
+    const QString section = Section();
+
+    fillListsFromCatalogue();
 
     const QString zoom = settings.ReadString(section, QStringLiteral("paraZoom"), QStringLiteral("full"));
     if (zoom != QLatin1String("null") && !zoom.isEmpty()) {
@@ -162,10 +203,7 @@ void TParameterBoxes::LoadProfile()
     }
     box(TParamBox::Zoom).DropDownCount = int(Box(TParamBox::Zoom).Items.size());
 
-    const bool hasVideo = !Box(TParamBox::VideoEncoder).Items.isEmpty();
-    const bool hasAudio = !Box(TParamBox::AudioEncoder).Items.isEmpty();
-    setGroupEnabled(kVideoGroup, hasVideo);
-    setGroupEnabled(kAudioGroup, hasAudio);
+    enableGroupsByEncoders();
 }
 
 void TParameterBoxes::LoadProfileWithDefaults()
@@ -183,20 +221,7 @@ void TParameterBoxes::applyDefaults(int zoomIndex)
     fillFromCatalogue(TParamBox::VideoBitRate, QStringLiteral("VideoBitRate"), false);
     fillFromCatalogue(TParamBox::AudioBitRate, QStringLiteral("AudioBitRate"), true);
     fillFromCatalogue(TParamBox::SampleRate, QStringLiteral("SampleRate"), true);
-
-    const IniFile catalogue(formatFile_);
-    const QString section = Section();
-    const struct {
-        TParamBox box;
-        const char* key;
-    } defaults[] = {{TParamBox::VideoSize, "iVideoSize"},       {TParamBox::VideoBitRate, "iVideoBitRate"},
-                    {TParamBox::FrameRate, "iFrameRate"},       {TParamBox::VideoEncoder, "iVideoEncoder"},
-                    {TParamBox::AudioBitRate, "iAudioBitRate"}, {TParamBox::SampleRate, "iSampleRate"},
-                    {TParamBox::Channel, "iChannel"},           {TParamBox::Volume, "iVolume"},
-                    {TParamBox::AudioEncoder, "iAudioEncoder"}};
-    for (const auto& d : defaults)
-        selectByIndex(d.box, catalogue.ReadInteger(section, QLatin1String(d.key), 0));
-    selectByIndex(TParamBox::Zoom, zoomIndex);
+    selectCatalogueDefaults(zoomIndex);
 
     VideoEncoderChange();
     VideoSizeExit();
@@ -210,12 +235,34 @@ void TParameterBoxes::applyDefaults(int zoomIndex)
     VolumeChange();
 }
 
+void TParameterBoxes::selectCatalogueDefaults(int zoomIndex)
+{
+    const IniFile catalogue(formatFile_);
+    const QString section = Section();
+    const struct {
+        TParamBox box;
+        const char* key;
+    } defaults[] = {{TParamBox::VideoSize, "iVideoSize"},       {TParamBox::VideoBitRate, "iVideoBitRate"},
+                    {TParamBox::FrameRate, "iFrameRate"},       {TParamBox::VideoEncoder, "iVideoEncoder"},
+                    {TParamBox::AudioBitRate, "iAudioBitRate"}, {TParamBox::SampleRate, "iSampleRate"},
+                    {TParamBox::Channel, "iChannel"},           {TParamBox::Volume, "iVolume"},
+                    {TParamBox::AudioEncoder, "iAudioEncoder"}};
+    for (const auto& d : defaults)
+        selectByIndex(d.box, catalogue.ReadInteger(section, QLatin1String(d.key), 0));
+    selectByIndex(TParamBox::Zoom, zoomIndex);
+}
+
 void TParameterBoxes::VideoEncoderChange()
 {
     IniFile settings(settingsFile_);
+    settings.WriteInteger(Section(), QStringLiteral("iVideoEncoder"), Box(TParamBox::VideoEncoder).ItemIndex);
+    storeVideoEncoderValue(settings);
+}
+
+void TParameterBoxes::storeVideoEncoderValue(IniFile& settings)
+{
     const QString section = Section();
     const TParamBoxState& s = Box(TParamBox::VideoEncoder);
-    settings.WriteInteger(section, QStringLiteral("iVideoEncoder"), s.ItemIndex);
     if (const auto value = VideoEncoderValue(s.Text))
         settings.WriteString(section, QStringLiteral("paraVideoEncoder"), *value);
     if (!IsH264EncoderDisplay(s.Text))
@@ -243,42 +290,45 @@ void TParameterBoxes::rejectTo2ndItem(TParamBox b)
         selectByIndex(b, 1);
 }
 
-bool TParameterBoxes::validateNumber(TParamBox b, const QString& indexKey, const QString& valueKey,
-                                     const QString& message, bool allowDecimal)
+bool TParameterBoxes::CheckTypedNumber(TParamBox b)
 {
+    const TTypedNumberRule& rule = typedNumberRule(b);
     // A disabled box (a profile without that kind of stream) holds nothing to check.
     if (!Box(b).Enabled)
         return true;
     const QString text = Box(b).Text;
     const bool accepted =
-        IsInteger(text) || text == QLatin1String("as source") || (allowDecimal && IsFloat(text));
+        IsInteger(text) || text == QLatin1String("as source") || (rule.AllowDecimal && IsFloat(text));
     if (!accepted) {
-        ShowMessage(message);
+        ShowMessage(QLatin1String(rule.Message));
         rejectTo2ndItem(b);
-        return false;
     }
+    return accepted;
+}
+
+void TParameterBoxes::storeTypedNumber(TParamBox b)
+{
+    if (!Box(b).Enabled || !CheckTypedNumber(b))
+        return;
+    const TTypedNumberRule& rule = typedNumberRule(b);
     IniFile settings(settingsFile_);
-    settings.WriteInteger(Section(), indexKey, Box(b).ItemIndex);
-    settings.WriteString(Section(), valueKey, text);
-    return true;
+    settings.WriteInteger(Section(), QLatin1String(rule.IndexKey), Box(b).ItemIndex);
+    settings.WriteString(Section(), QLatin1String(rule.ValueKey), Box(b).Text);
 }
 
 void TParameterBoxes::VideoBitRateChange()
 {
-    validateNumber(TParamBox::VideoBitRate, QStringLiteral("iVideoBitRate"), QStringLiteral("paraVideoBitRate"),
-                   QStringLiteral("Video BitRate is not a valid value!"), false);
+    storeTypedNumber(TParamBox::VideoBitRate);
 }
 
 void TParameterBoxes::SampleRateChange()
 {
-    validateNumber(TParamBox::SampleRate, QStringLiteral("iSampleRate"), QStringLiteral("paraSampleRate"),
-                   QStringLiteral("Audio SampleRate is not a valid value!"), false);
+    storeTypedNumber(TParamBox::SampleRate);
 }
 
 void TParameterBoxes::AudioBitRateChange()
 {
-    validateNumber(TParamBox::AudioBitRate, QStringLiteral("iAudioBitRate"), QStringLiteral("paraAudioBitRate"),
-                   QStringLiteral("Audio BitRate is not a valid value!"), true);
+    storeTypedNumber(TParamBox::AudioBitRate);
 }
 
 void TParameterBoxes::FrameRateChange()
@@ -291,33 +341,52 @@ void TParameterBoxes::FrameRateChange()
 
 void TParameterBoxes::ZoomChange()
 {
+    IniFile settings(settingsFile_);
+    storeZoomValue(settings);
+}
+
+void TParameterBoxes::storeZoomValue(IniFile& settings)
+{
     if (const auto value = ZoomValueForIndex(Box(TParamBox::Zoom).ItemIndex))
-        IniFile(settingsFile_).WriteString(Section(), QStringLiteral("paraZoom"), *value);
+        settings.WriteString(Section(), QStringLiteral("paraZoom"), *value);
 }
 
 void TParameterBoxes::AudioEncoderChange()
 {
     IniFile settings(settingsFile_);
-    const TParamBoxState& s = Box(TParamBox::AudioEncoder);
-    settings.WriteInteger(Section(), QStringLiteral("iAudioEncoder"), s.ItemIndex);
-    if (const auto value = AudioEncoderValue(s.Text))
+    settings.WriteInteger(Section(), QStringLiteral("iAudioEncoder"), Box(TParamBox::AudioEncoder).ItemIndex);
+    storeAudioEncoderValue(settings);
+}
+
+void TParameterBoxes::storeAudioEncoderValue(IniFile& settings)
+{
+    if (const auto value = AudioEncoderValue(Box(TParamBox::AudioEncoder).Text))
         settings.WriteString(Section(), QStringLiteral("paraAudioEncoder"), *value);
 }
 
 void TParameterBoxes::ChannelChange()
 {
     IniFile settings(settingsFile_);
-    const TParamBoxState& s = Box(TParamBox::Channel);
-    settings.WriteInteger(Section(), QStringLiteral("iChannel"), s.ItemIndex);
-    if (const auto value = ChannelValue(s.Text))
+    settings.WriteInteger(Section(), QStringLiteral("iChannel"), Box(TParamBox::Channel).ItemIndex);
+    storeChannelValue(settings);
+}
+
+void TParameterBoxes::storeChannelValue(IniFile& settings)
+{
+    if (const auto value = ChannelValue(Box(TParamBox::Channel).Text))
         settings.WriteString(Section(), QStringLiteral("paraChannel"), *value);
 }
 
 void TParameterBoxes::VolumeChange()
 {
     IniFile settings(settingsFile_);
+    settings.WriteInteger(Section(), QStringLiteral("iVolume"), Box(TParamBox::Volume).ItemIndex);
+    storeVolumeValue(settings);
+}
+
+void TParameterBoxes::storeVolumeValue(IniFile& settings)
+{
     const TParamBoxState& s = Box(TParamBox::Volume);
-    settings.WriteInteger(Section(), QStringLiteral("iVolume"), s.ItemIndex);
     // No item at all (a profile without a volume list) has no percentage to convert.
     if (s.ItemIndex < 0 && s.Text.isEmpty())
         return;
@@ -335,17 +404,35 @@ void TParameterBoxes::VideoSizeSelect()
 
 bool TParameterBoxes::VideoSizeExit()
 {
+    // The stored index is that of the text as it was left, before any correction.
+    const int index = indexOfText(TParamBox::VideoSize, Box(TParamBox::VideoSize).Text);
+    switch (CheckVideoSize()) {
+    case TSizeCheck::NotChecked:
+        return true;
+    case TSizeCheck::Rejected:
+        return false;
+    case TSizeCheck::Accepted:
+    case TSizeCheck::Corrected:
+        break;
+    }
+    IniFile settings(settingsFile_);
+    settings.WriteInteger(Section(), QStringLiteral("iVideoSize"), index < 0 ? 0 : index);
+    settings.WriteString(Section(), QStringLiteral("paraVideoSize"), Box(TParamBox::VideoSize).Text);
+    return true;
+}
+
+TSizeCheck TParameterBoxes::CheckVideoSize()
+{
     if (!Box(TParamBox::VideoSize).Enabled)
-        return true;
+        return TSizeCheck::NotChecked;
     const QString text = Box(TParamBox::VideoSize).Text;
-    const int index = indexOfText(TParamBox::VideoSize, text);
     if (text.toLower().contains(QLatin1String("as source")))
-        return true;
+        return TSizeCheck::NotChecked;
 
     auto reject = [this] {
         ShowMessage(QStringLiteral("Frame Size is not a valid value!"));
         rejectTo2ndItem(TParamBox::VideoSize);
-        return false;
+        return TSizeCheck::Rejected;
     };
     const qsizetype x = text.lastIndexOf(QLatin1Char('x'));
     if (x < 0)
@@ -357,18 +444,16 @@ bool TParameterBoxes::VideoSizeExit()
     if (width < 0 || height < 0)
         return reject();
 
-    if (width % 2 != 0 || height % 2 != 0 || width == 0 || height == 0) {
-        const int w = width / 2 * 2 == 0 ? 2 : width / 2 * 2;
-        const int h = height / 2 * 2 == 0 ? 2 : height / 2 * 2;
-        const QString corrected = QStringLiteral("%1x%2").arg(w).arg(h);
-        Dialogs().MessageBox(QStringLiteral("Frame Size must be a multiple of 2.\nThe correct value:") + corrected,
-                             QStringLiteral("Input Error!"), TMsgIcon::None, TMsgButtons::Ok);
-        SetText(TParamBox::VideoSize, corrected);
-    }
-    IniFile settings(settingsFile_);
-    settings.WriteInteger(Section(), QStringLiteral("iVideoSize"), index < 0 ? 0 : index);
-    settings.WriteString(Section(), QStringLiteral("paraVideoSize"), Box(TParamBox::VideoSize).Text);
-    return true;
+    if (width % 2 == 0 && height % 2 == 0 && width != 0 && height != 0)
+        return TSizeCheck::Accepted;
+    const int w = width / 2 * 2 == 0 ? 2 : width / 2 * 2;
+    const int h = height / 2 * 2 == 0 ? 2 : height / 2 * 2;
+    const QString corrected = QStringLiteral("%1x%2").arg(w).arg(h);
+    Dialogs().MessageBox(QStringLiteral("Frame Size must be a multiple of 2.\nThe correct value:") +
+                             corrected,
+                         QStringLiteral("Input Error!"), TMsgIcon::None, TMsgButtons::Ok);
+    SetText(TParamBox::VideoSize, corrected);
+    return TSizeCheck::Corrected;
 }
 
 bool TParameterBoxes::NumericKeyPress(TParamBox, QChar key)

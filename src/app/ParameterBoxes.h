@@ -6,6 +6,8 @@
 #include <functional>
 #include <span>
 
+class IniFile;
+
 // The ten parameter boxes of a profile as a model without widgets: loading a
 // profile's lists and the user's choices, the "Default" command, the change
 // handlers that store each choice in the profile's settings section, the
@@ -26,6 +28,14 @@ enum class TParamBox {
     Volume,
 };
 constexpr int ParamBoxCount = 10;
+
+// What checking a typed frame size found.
+enum class TSizeCheck {
+    NotChecked, // a disabled box or "as source": nothing to check or store
+    Accepted,
+    Corrected, // odd or zero: the even size was said and put into the box
+    Rejected,  // not a size: said, and the box shows its second item when it has one
+};
 
 struct TParamBoxState {
     QStringList Items;
@@ -79,23 +89,42 @@ public:
     // Validates and stores the frame size; false when the text was rejected.
     bool VideoSizeExit();
 
+    // The checks of typed values on their own, with their messages and the
+    // box's correction, storing nothing. A disabled box passes.
+    TSizeCheck CheckVideoSize();
+    // The video bit rate, sample rate and audio bit rate boxes.
+    bool CheckTypedNumber(TParamBox box);
+
     // Key filters: true when the key goes to the box. A rejected key beeps
     // (the bit-rate and sample-rate boxes first say "Please enter numerical.").
     bool NumericKeyPress(TParamBox box, QChar key);
     bool VideoSizeKeyPress(QChar key);
 
-private:
+protected:
     TParamBoxState& box(TParamBox b) { return boxes_[int(b)]; }
     void changed(TParamBox b);
     void fillFromCatalogue(TParamBox b, const QString& catalogueKey, bool emptyDisables);
     void selectByText(TParamBox b, const QString& text);
     void selectByIndex(TParamBox b, int index);
     void setGroupEnabled(std::span<const TParamBox> group, bool enabled);
+    // The nine catalogue lists, in the catalogue's order.
+    void fillListsFromCatalogue();
+    // Each group of five boxes is usable when its encoder box has items.
+    void enableGroupsByEncoders();
+    // Selects the catalogue's default items and zoom item `zoomIndex`.
+    void selectCatalogueDefaults(int zoomIndex);
     void applyDefaults(int zoomIndex);
-    bool validateNumber(TParamBox b, const QString& indexKey, const QString& valueKey,
-                        const QString& message, bool allowDecimal);
+    void storeTypedNumber(TParamBox b);
     void rejectTo2ndItem(TParamBox b);
     int indexOfText(TParamBox b, const QString& text) const;
+
+    // The value keys whose display text maps to a stored vocabulary; each
+    // writes nothing for a text the vocabulary does not know.
+    void storeVideoEncoderValue(IniFile& settings);
+    void storeZoomValue(IniFile& settings);
+    void storeAudioEncoderValue(IniFile& settings);
+    void storeChannelValue(IniFile& settings);
+    void storeVolumeValue(IniFile& settings);
 
     QString settingsFile_;
     QString formatFile_;

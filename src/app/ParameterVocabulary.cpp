@@ -122,3 +122,8 @@ QStringList ZoomItems()
 {
     return {QStringLiteral("Full Screen"), QStringLiteral("Letter Box"), QStringLiteral("Pan and Scan")};
 }
+
+QStringList EditorZoomItems()
+{
+    return {QStringLiteral("Full screen"), QStringLiteral("Letterbox"), QStringLiteral("Pan and Scan")};
+}

@@ -29,3 +29,5 @@ std::optional<QString> ZoomValueForIndex(int index);
 int ZoomIndexForValue(const QString& value);
 // The three zoom items shown when a profile is loaded.
 QStringList ZoomItems();
+// The zoom items of the per-format settings editor, which keeps its own.
+QStringList EditorZoomItems();

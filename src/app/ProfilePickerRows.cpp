@@ -7,6 +7,7 @@ namespace {
 constexpr int BuiltHeightLimit = 363; // rows up to this many pixels grow the list
 constexpr int BuiltHeightCapped = 362;
 constexpr int ClickedHeightCap = 386;
+constexpr int DroppedDownHeightCap = 247;
 
 } // namespace
 
@@ -68,4 +69,10 @@ int BuiltPickerHeight(int rowCount)
 int ClickedPickerHeight(int rowCount)
 {
     return std::min(rowCount * PickerRowHeight + PickerRowHeight, ClickedHeightCap);
+}
+
+int DroppedDownPickerHeight(int rowCount)
+{
+    return rowCount * PickerRowHeight <= DroppedDownHeightCap ? rowCount * PickerRowHeight + PickerRowHeight
+                                                              : DroppedDownHeightCap;
 }

@@ -57,3 +57,6 @@ constexpr int PickerRowHeight = 20;
 constexpr int BuiltPickerGapAboveEdit = 36;
 int BuiltPickerHeight(int rowCount);
 int ClickedPickerHeight(int rowCount);
+// The height of a list that drops down below the profile edit (the per-format
+// settings editor's): one row more than it holds, up to 247 pixels.
+int DroppedDownPickerHeight(int rowCount);

@@ -269,6 +269,8 @@ void TCustomAVProbe::GetVideoStreamInfo(int index, TVideoStreamInfo& info)
             static_cast<float>(av_q2d(par->sample_aspect_ratio) * info.Width / info.Height);
     info.FrameRateNum = stream->r_frame_rate.num;
     info.FrameRateDen = stream->r_frame_rate.den;
+    if (stream->nb_frames > 0)
+        info.FrameCount = stream->nb_frames;
 }
 
 void TCustomAVProbe::GetAudioStreamInfo(int index, TAudioStreamInfo& info)

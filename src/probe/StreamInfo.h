@@ -38,6 +38,7 @@ struct TVideoStreamInfo
     qint32 PixelFormat = -1;
     qint32 FrameRateNum = -1;
     qint32 FrameRateDen = -1;
+    qint64 FrameCount = -1; // as the container declares it; -1 when it does not
 };
 
 struct TAudioStreamInfo

@@ -167,6 +167,7 @@ struct THeightCase
     int rows;
     int built;   // as built: its bottom 36 pixels above the edit
     int clicked; // after a click or when opened
+    int droppedDown; // the settings editor's, below its edit
 };
 
 class ProfilePickerHeight : public testing::TestWithParam<THeightCase>
@@ -178,11 +179,14 @@ TEST_P(ProfilePickerHeight, GrowsByRowsUpToItsCap)
     const THeightCase& c = GetParam();
     EXPECT_EQ(BuiltPickerHeight(c.rows), c.built);
     EXPECT_EQ(ClickedPickerHeight(c.rows), c.clicked);
+    EXPECT_EQ(DroppedDownPickerHeight(c.rows), c.droppedDown);
 }
 
 // 18 rows make 360 pixels, below the built limit of 363, so the built list
-// is one row taller than it is later capped at.
+// is one row taller than it is later capped at. Likewise 12 rows (240 pixels,
+// within 247) drop down 260 pixels tall, and 13 rows only 247.
 INSTANTIATE_TEST_SUITE_P(Cases, ProfilePickerHeight,
-                         testing::Values(THeightCase{0, 20, 20}, THeightCase{6, 140, 140},
-                                         THeightCase{17, 360, 360}, THeightCase{18, 380, 380},
-                                         THeightCase{19, 362, 386}, THeightCase{44, 362, 386}));
+                         testing::Values(THeightCase{0, 20, 20, 20}, THeightCase{6, 140, 140, 140},
+                                         THeightCase{12, 260, 260, 260}, THeightCase{13, 280, 280, 247},
+                                         THeightCase{17, 360, 360, 247}, THeightCase{18, 380, 380, 247},
+                                         THeightCase{19, 362, 386, 247}, THeightCase{44, 362, 386, 247}));

@@ -20,7 +20,7 @@ bool IsCleared(const TVideoStreamInfo& v)
     return v.Language.isEmpty() && v.CodecName.isEmpty() && v.StreamStartTime == -1 && v.StartTimeUS == -1 &&
            v.StreamDuration == -1 && v.DurationUS == -1 && v.BitRate == -1 && v.Height == -1 &&
            v.Width == -1 && v.DisplayAspectRatio == -1.0f && v.PixelFormat == -1 && v.FrameRateNum == -1 &&
-           v.FrameRateDen == -1;
+           v.FrameRateDen == -1 && v.FrameCount == -1;
 }
 
 bool IsCleared(const TAudioStreamInfo& a)
@@ -44,6 +44,7 @@ TVideoStreamInfo DirtyVideo()
     v.CodecName = "stale";
     v.Width = v.Height = 99;
     v.DisplayAspectRatio = 2.0f;
+    v.FrameCount = 99;
     return v;
 }
 
@@ -110,6 +111,7 @@ TEST_F(ProbeTest, VideoAndAudioRecordsOfTheMp4Clip)
     EXPECT_EQ(v.DurationUS, 2000000);
     EXPECT_GT(v.BitRate, 0);
     EXPECT_FLOAT_EQ(v.DisplayAspectRatio, 4.0f / 3.0f);
+    EXPECT_EQ(v.FrameCount, 50) << "as the MP4 index counts them";
 
     TAudioStreamInfo a;
     Probe.GetAudioStreamInfo(1, a);
@@ -137,6 +139,7 @@ TEST_F(ProbeTest, UnknownStreamTimesStayNoTimestampInTheStreamAndMinusOneInMicro
     EXPECT_EQ(v.StreamDuration, AV_NOPTS_VALUE);
     EXPECT_EQ(v.DurationUS, -1);
     EXPECT_EQ(v.StartTimeUS, 0);
+    EXPECT_EQ(v.FrameCount, -1) << "Matroska declares no frame count";
 }
 
 TEST_F(ProbeTest, FileRecordCarriesTheTags)

@@ -8,6 +8,7 @@
 #include "app/ui/AppException.h"
 #include "app/ui/ClarvixApplication.h"
 #include "app/ui/FrmAbout.h"
+#include "app/ui/profile/ParameterBoxControls.h"
 #include "jobs/ConversionRun.h"
 #include "platform/DialogService.h"
 
@@ -132,8 +133,6 @@ void TfrmMain::FormShow()
         settings.ReadString(SettingsSection, QStringLiteral("FormatCode"), QStringLiteral("1"));
     CurrentFormatName = settings.ReadString(SettingsSection, QStringLiteral("FormatName"),
                                             QStringLiteral("iPod Video MPEG-4"));
-
-    edt1->setTextMargins(4, 2, 0, 0);
 
     trcVolume->setRange(0, VolumeMaximum);
     const int volume = settings.ReadInteger(SettingsSection, QStringLiteral("volume"), 0);

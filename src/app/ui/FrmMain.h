@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ProfilePickerRows.h"
 #include "app/ui/ColourThemes.h"
 #include "engine/TFFmpegVCL.h"
 #include "jobs/RunHost.h"
@@ -36,7 +35,11 @@ class QTreeWidgetItem;
 class TConversionRun;
 class TFileListDelegate;
 class TfmDirectory;
+class TfrmFileInfo;
 class TfrmProgress;
+class TfrmSettings;
+class TParameterBoxControls;
+class TProfilePicker;
 struct TAddBatch;
 struct TlvFilesRecord;
 enum class TFileListCommand;
@@ -52,6 +55,7 @@ enum class TFileListMenu;
 //   FrmMainOutputFolder.cpp the output folder box and its two buttons
 //   FrmMainConversion.cpp Start, the run over the file list, the progress window
 //   FrmMainProfilePicker.cpp the profile picker and choosing a profile
+//   FrmMainSecondaryWindows.cpp the per-format settings and file information windows
 // Controls are public members named as the rest of the program knows them.
 // The window is the conversion run's view of the file list (IRunHost).
 class TfrmMain : public QMainWindow, private IRunHost
@@ -93,6 +97,10 @@ public:
     TlvFilesRecord* SelectedRecord() const;
     // The progress window; null until the first Start shows it.
     TfrmProgress* ProgressWindow() const { return frmProgress_; }
+    // The per-format settings and file information windows; null until
+    // first opened.
+    TfrmSettings* SettingsWindow() const { return frmSettings_; }
+    TfrmFileInfo* FileInfoWindow() const { return frmFileInfo_; }
     // The conversion run of the window (its task table, its files).
     const TConversionRun& ConversionRun() const { return *ConversionRun_; }
     // (Re)builds the profile picker from the catalogue and the stored fold
@@ -248,6 +256,10 @@ public slots:
     // Conversion (FrmMainConversion.cpp).
     void btnStartClick();
 
+    // Secondary windows (FrmMainSecondaryWindows.cpp).
+    void Settings1Click();
+    void Infomation1Click();
+
     // Profile picker (FrmMainProfilePicker.cpp). Positions are in lst1's
     // viewport.
     void edt1Click();
@@ -291,13 +303,9 @@ private:
 
     // FrmMainParameters.cpp
     void BindParameterBoxes();
-    QComboBox* ParameterCombo(TParamBox box) const;
-    void ShowParameterBox(TParamBox box);
     void ParameterBoxChosen(TParamBox box);
     void ParameterBoxEdited(TParamBox box);
-    // The key filters; true when the key is used up.
-    bool ParameterBoxEvent(QObject* watched, QEvent* event);
-    void ParameterBoxFocusChanged(QWidget* old, QWidget* now);
+    // The key filters; true when the key goes to the box.
     bool cmbVideoSizeKeyPress(QChar key);
     bool cmbVideoBitRateKeyPress(QChar key);
     bool cmbSamplerateKeyPress(QChar key);
@@ -336,11 +344,6 @@ private:
     // FrmMainProfilePicker.cpp
     void BindProfilePicker();
     void OpenProfilePicker(bool writeNameFirst, bool resize, bool moveCursor);
-    void PlaceProfilePicker(int height, int gapAboveEdit);
-    void InsertPickerRow(int row, const TPickerRow& content);
-    TItemInfo PickerRowInfo(int row) const;
-    int PickerRowWithText(const QString& text) const;
-    void ToggleCategory(int row);
     void ChooseProfile(int row);
     // Puts a profile name into edt1 and loads its parameters, also when the
     // edit already shows that name.
@@ -357,13 +360,17 @@ private:
     int checkedSkin_ = -1; // the Skin item that carries the check mark
     class TfrmAbout* frmAbout_ = nullptr;
     std::unique_ptr<TParameterBoxes> parameters_;
+    // After parameters_: it goes first, so no box hands the model anything
+    // while the window is destroyed.
+    std::unique_ptr<TParameterBoxControls> parameterControls_;
+    TProfilePicker* profilePicker_ = nullptr; // edt1, imgbtn1 and lst1
     TFileListDelegate* fileListDelegate_ = nullptr;
     TfmDirectory* fmDirectory_ = nullptr; // the folder picker, made on first use
     TfrmProgress* frmProgress_ = nullptr; // made on the first Start
+    TfrmSettings* frmSettings_ = nullptr; // made on first use
+    TfrmFileInfo* frmFileInfo_ = nullptr; // made on first use
     // After CCAVC: the run goes first. It holds the task table (TaskRows)
     // and the copy of the latest preview frame.
     std::unique_ptr<TConversionRun> ConversionRun_;
-    std::unique_ptr<TProfileNames> ProfileNames; // refilled by every BuildProfileList
-    QElapsedTimer profileChosenAt_;              // the last profile chosen in the picker
-    int pickerGapAboveEdit_ = BuiltPickerGapAboveEdit; // as last sized
+    QElapsedTimer profileChosenAt_; // the last profile chosen in the picker
 };

@@ -26,7 +26,7 @@
 
 namespace {
 
-// The editors and the information window are not part of the window yet:
+// The editors are not part of the window yet:
 // their items stay disabled, whatever the enabling rule says, until they are.
 bool CommandBuilt(TFileListCommand command)
 {
@@ -34,7 +34,6 @@ bool CommandBuilt(TFileListCommand command)
     case TFileListCommand::Crop:
     case TFileListCommand::Trim:
     case TFileListCommand::WaterMark:
-    case TFileListCommand::Information:
         return false;
     default:
         return true;
@@ -157,6 +156,8 @@ void TfrmMain::BindFileList()
     connect(Check1, &QAction::triggered, this, &TfrmMain::Check1Click);
     connect(Uncheck1, &QAction::triggered, this, &TfrmMain::Uncheck1Click);
 
+    connect(popInfomation, &QAction::triggered, this, &TfrmMain::Infomation1Click);
+
     connect(Edit2, &QMenu::aboutToShow, this, &TfrmMain::Edit2Click);
     connect(suiPopupMenu1, &QMenu::aboutToShow, this, &TfrmMain::suiPopupMenu1Popup);
 }
@@ -175,7 +176,7 @@ void TfrmMain::CreatePopupMenu()
     popInfomation = suiPopupMenu1->addAction(QStringLiteral("Video Infomation"));
     suiPopupMenu1->addSeparator();
     popStart = suiPopupMenu1->addAction(QStringLiteral("Start"));
-    for (QAction* pending : {popCrop, popTrim, popWaterMark, popInfomation})
+    for (QAction* pending : {popCrop, popTrim, popWaterMark})
         pending->setEnabled(false);
 }
 

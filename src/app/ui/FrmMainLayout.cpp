@@ -2,7 +2,9 @@
 // list with the output group below it, and the preview panel on the right.
 #include "app/ui/FrmMain.h"
 
-#include "app/ui/ProfilePickerList.h"
+#include "app/ParameterBoxes.h"
+#include "app/ui/profile/ParameterBoxControls.h"
+#include "app/ui/profile/ProfilePicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,12 +50,9 @@ QToolButton* previewButton(QWidget* parent, const QString& hint, QStyle::Standar
     return b;
 }
 
-QComboBox* parameterBox(QWidget* parent, bool editable)
+QComboBox* parameterBox(QWidget* parent, TParamBox kind)
 {
-    auto* box = new QComboBox(parent);
-    box->setEditable(editable);
-    // Typed values are validated by the window, never added to the list.
-    box->setInsertPolicy(QComboBox::NoInsert);
+    QComboBox* box = TParameterBoxControls::CreateBox(parent, kind);
     box->setMinimumWidth(ParameterBoxWidth);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return box;
@@ -98,11 +97,6 @@ void TfrmMain::CreateControls()
     body->addLayout(left, 1);
     body->addLayout(right);
     root->addLayout(body, 1);
-
-    // The profile picker drops up from the profile edit as a popup of its
-    // own; it is placed when it is built and when it opens.
-    lst1 = new TProfilePickerList(this);
-    lst1->hide();
 
     cbOutputFormat = new QComboBox(central);
     cbOutputFormat->hide();
@@ -198,13 +192,12 @@ QGroupBox* TfrmMain::CreateOutputGroup()
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
 
-    edt1 = new QLineEdit(grpOutput);
-    edt1->setReadOnly(true);
-    // Opened with the mouse only; without the focus it never shows a caret.
-    edt1->setFocusPolicy(Qt::NoFocus);
-    imgbtn1 = new QToolButton(grpOutput);
-    imgbtn1->setArrowType(Qt::UpArrow);
-    imgbtn1->setFocusPolicy(Qt::NoFocus);
+    // The profile picker drops up from the profile edit as a popup of its
+    // own; it is placed when it is built and when it opens.
+    profilePicker_ = new TProfilePicker(this, grpOutput, TPickerDrop::Up);
+    edt1 = profilePicker_->Edit();
+    imgbtn1 = profilePicker_->Arrow();
+    lst1 = profilePicker_->List();
     auto* profile = new QHBoxLayout;
     profile->setSpacing(0);
     profile->addWidget(edt1, 1);
@@ -215,16 +208,16 @@ QGroupBox* TfrmMain::CreateOutputGroup()
     grid->addLayout(profile, 0, 1, 1, 3);
     grid->addWidget(btnDefault, 0, 4);
 
-    cmbVideoSize = parameterBox(grpOutput, true);
-    cmbVideoBitRate = parameterBox(grpOutput, true);
-    cmbFrameRate = parameterBox(grpOutput, false);
-    cmbVideoEncoder = parameterBox(grpOutput, false);
-    cmbZoom = parameterBox(grpOutput, false);
-    cmbSamplerate = parameterBox(grpOutput, true);
-    cmbAudioBitRate = parameterBox(grpOutput, true);
-    cmbAudioEncoder = parameterBox(grpOutput, false);
-    cmbChannel = parameterBox(grpOutput, false);
-    cmbVolume = parameterBox(grpOutput, false);
+    cmbVideoSize = parameterBox(grpOutput, TParamBox::VideoSize);
+    cmbVideoBitRate = parameterBox(grpOutput, TParamBox::VideoBitRate);
+    cmbFrameRate = parameterBox(grpOutput, TParamBox::FrameRate);
+    cmbVideoEncoder = parameterBox(grpOutput, TParamBox::VideoEncoder);
+    cmbZoom = parameterBox(grpOutput, TParamBox::Zoom);
+    cmbSamplerate = parameterBox(grpOutput, TParamBox::SampleRate);
+    cmbAudioBitRate = parameterBox(grpOutput, TParamBox::AudioBitRate);
+    cmbAudioEncoder = parameterBox(grpOutput, TParamBox::AudioEncoder);
+    cmbChannel = parameterBox(grpOutput, TParamBox::Channel);
+    cmbVolume = parameterBox(grpOutput, TParamBox::Volume);
 
     const std::pair<const char*, QComboBox*> video[] = {
         {"Video Size:", cmbVideoSize},

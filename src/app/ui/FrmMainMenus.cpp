@@ -24,8 +24,9 @@ void TfrmMain::CreateMenus()
     Clear1 = File1->addAction(QStringLiteral("&Clear"));
     Start1 = File1->addAction(QStringLiteral("&Start"));
     File1->addSeparator();
+    // Shown: hidden, the finished settings window would be out of reach.
     Settings1 = File1->addAction(QStringLiteral("Se&ttings"));
-    Settings1->setVisible(false);
+    connect(Settings1, &QAction::triggered, this, &TfrmMain::Settings1Click);
     Exit2 = File1->addAction(QStringLiteral("&Exit"));
     connect(Exit2, &QAction::triggered, this, &TfrmMain::Exit2Click);
 
@@ -63,7 +64,7 @@ void TfrmMain::CreateMenus()
     connect(About, &QAction::triggered, this, &TfrmMain::AboutClick);
 
     // The commands of these items are not part of the window yet.
-    for (QAction* pending : {Settings1, Crop1, Trim1, WaterMark1, Preference1})
+    for (QAction* pending : {Crop1, Trim1, WaterMark1, Preference1})
         pending->setEnabled(false);
 }
 

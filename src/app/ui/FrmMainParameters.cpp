@@ -4,93 +4,31 @@
 #include "app/ui/FrmMain.h"
 
 #include "app/ParameterBoxes.h"
-#include "app/ui/ParameterBoxDelegate.h"
+#include "app/ui/profile/ParameterBoxControls.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
-
-QComboBox* TfrmMain::ParameterCombo(TParamBox box) const
-{
-    switch (box) {
-    case TParamBox::VideoSize:
-        return cmbVideoSize;
-    case TParamBox::VideoBitRate:
-        return cmbVideoBitRate;
-    case TParamBox::FrameRate:
-        return cmbFrameRate;
-    case TParamBox::VideoEncoder:
-        return cmbVideoEncoder;
-    case TParamBox::Zoom:
-        return cmbZoom;
-    case TParamBox::SampleRate:
-        return cmbSamplerate;
-    case TParamBox::AudioBitRate:
-        return cmbAudioBitRate;
-    case TParamBox::AudioEncoder:
-        return cmbAudioEncoder;
-    case TParamBox::Channel:
-        return cmbChannel;
-    case TParamBox::Volume:
-        return cmbVolume;
-    }
-    return nullptr;
-}
 
 void TfrmMain::BindParameterBoxes()
 {
-    auto* look = new TParameterBoxDelegate(this);
-    for (int i = 0; i < ParamBoxCount; ++i) {
-        const auto box = TParamBox(i);
-        QComboBox* combo = ParameterCombo(box);
-        combo->setItemDelegate(look);
-        connect(combo, &QComboBox::activated, this, [this, box](int index) {
-            parameters_->SelectItem(box, index);
-            ParameterBoxChosen(box);
-        });
-        if (combo->lineEdit())
-            connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, box](const QString& text) {
-                parameters_->SetText(box, text);
-                ParameterBoxEdited(box);
-            });
-    }
-    parameters_->OnBoxChanged = [this](TParamBox box) { ShowParameterBox(box); };
-    connect(qApp, &QApplication::focusChanged, this, &TfrmMain::ParameterBoxFocusChanged);
+    parameterControls_ = std::make_unique<TParameterBoxControls>(
+        *parameters_, TParameterBoxControls::TBoxes{cmbVideoSize, cmbVideoBitRate, cmbFrameRate,
+                                                    cmbVideoEncoder, cmbZoom, cmbSamplerate, cmbAudioBitRate,
+                                                    cmbAudioEncoder, cmbChannel, cmbVolume});
+    connect(parameterControls_.get(), &TParameterBoxControls::Chosen, this, &TfrmMain::ParameterBoxChosen);
+    connect(parameterControls_.get(), &TParameterBoxControls::Edited, this, &TfrmMain::ParameterBoxEdited);
+    parameterControls_->SetKeyPressHandler(TParamBox::VideoSize,
+                                           [this](QChar key) { return cmbVideoSizeKeyPress(key); });
+    parameterControls_->SetKeyPressHandler(TParamBox::VideoBitRate,
+                                           [this](QChar key) { return cmbVideoBitRateKeyPress(key); });
+    parameterControls_->SetKeyPressHandler(TParamBox::SampleRate,
+                                           [this](QChar key) { return cmbSamplerateKeyPress(key); });
+    parameterControls_->SetKeyPressHandler(TParamBox::AudioBitRate,
+                                           [this](QChar key) { return cmbAudioBitRateKeyPress(key); });
+    // The frame size is checked when the box is left, the others as they are typed.
+    parameterControls_->SetExitHandler(TParamBox::VideoSize, [this] { cmbVideoSizeExit(); });
     connect(edt1, &QLineEdit::textChanged, this, &TfrmMain::edt1Change);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmMain::btnDefaultClick);
-}
-
-void TfrmMain::ShowParameterBox(TParamBox box)
-{
-    const TParamBoxState& state = parameters_->Box(box);
-    QComboBox* combo = ParameterCombo(box);
-    const QSignalBlocker quiet(combo);
-
-    QStringList shown;
-    for (int i = 0; i < combo->count(); ++i)
-        shown << combo->itemText(i);
-    if (shown != state.Items) {
-        combo->clear();
-        combo->addItems(state.Items);
-    }
-    if (combo->currentIndex() != state.ItemIndex)
-        combo->setCurrentIndex(state.ItemIndex);
-    // Typed text stays as typed, also when it matches an item in another case.
-    if (combo->isEditable() && combo->currentText() != state.Text)
-        combo->setEditText(state.Text);
-
-    combo->setEnabled(state.Enabled);
-    combo->setMaxVisibleItems(std::max(1, state.DropDownCount));
-    QPalette text;
-    const QColor colour =
-        state.GreyText ? palette().color(QPalette::Disabled, QPalette::Text) : QColor(Qt::black);
-    text.setColor(QPalette::Text, colour);
-    text.setColor(QPalette::ButtonText, colour);
-    combo->setPalette(text);
 }
 
 void TfrmMain::ParameterBoxChosen(TParamBox box)
@@ -145,41 +83,6 @@ void TfrmMain::ParameterBoxEdited(TParamBox box)
     default:
         break;
     }
-}
-
-bool TfrmMain::ParameterBoxEvent(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto isBox = [watched](QComboBox* combo) { return watched == combo; };
-
-    const auto* key = static_cast<QKeyEvent*>(event);
-    // Keys that type nothing (arrows, Delete, Home) and focus moves pass.
-    if (key->text().isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        return false;
-    const QChar typed = key->text().at(0);
-    if (isBox(cmbVideoSize))
-        return !cmbVideoSizeKeyPress(typed);
-    if (isBox(cmbVideoBitRate))
-        return !cmbVideoBitRateKeyPress(typed);
-    if (isBox(cmbSamplerate))
-        return !cmbSamplerateKeyPress(typed);
-    if (isBox(cmbAudioBitRate))
-        return !cmbAudioBitRateKeyPress(typed);
-    return false;
-}
-
-void TfrmMain::ParameterBoxFocusChanged(QWidget* old, QWidget* now)
-{
-    // The frame-size box is left when another control of this window takes
-    // the focus; its own drop-down list, a message box or another program
-    // taking it does not count.
-    auto within = [](const QWidget* w, const QComboBox* box) {
-        return w && (w == box || box->isAncestorOf(w) || w->window() == box->view()->window());
-    };
-    if (!within(old, cmbVideoSize) || !now || within(now, cmbVideoSize) || now->window() != this)
-        return;
-    cmbVideoSizeExit();
 }
 
 void TfrmMain::edt1Change()

@@ -366,10 +366,10 @@ private slots:
         w.popWaterMark->setVisible(false);
         emit w.suiPopupMenu1->aboutToShow();
         QVERIFY(w.popAdd->isEnabled());
-        for (QAction* item : {w.popRemove, w.popClear, w.popStart})
+        for (QAction* item : {w.popInfomation, w.popRemove, w.popClear, w.popStart})
             QCOMPARE(item->isEnabled(), selected);
         QVERIFY(w.popWaterMark->isVisible());
-        for (QAction* item : {w.popCrop, w.popTrim, w.popWaterMark, w.popInfomation})
+        for (QAction* item : {w.popCrop, w.popTrim, w.popWaterMark})
             QVERIFY(!item->isEnabled());
     }
 

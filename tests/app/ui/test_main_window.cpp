@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(w.File1->title(), QStringLiteral("&File"));
         QCOMPARE(captions(w.File1),
                  (QStringList{"&Add", "&Remove", "&Clear", "&Start", "-", "Se&ttings", "&Exit"}));
-        QVERIFY(!w.Settings1->isVisible());
+        QVERIFY(w.Settings1->isVisible() && w.Settings1->isEnabled()); // the way to the settings editor
         QCOMPARE(w.Edit2->title(), QStringLiteral("&Edit"));
         QCOMPARE(captions(w.Edit2),
                  (QStringList{"&Crop", "&Trim", "&Video Effect && Water Mark", "-", "&Check All",

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "app/ui/ParameterBoxDelegate.h"
+#include "app/ui/profile/ParameterBoxDelegate.h"
 
 #include <QApplication>
 #include <QComboBox>

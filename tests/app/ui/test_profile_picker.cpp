@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/ProfilePickerRows.h"
-#include "app/ui/ProfilePickerDelegate.h"
+#include "app/ui/profile/ProfilePickerDelegate.h"
 
 #include <QApplication>
 #include <QComboBox>

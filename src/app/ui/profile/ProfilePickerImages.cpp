@@ -1,4 +1,4 @@
-#include "app/ui/ProfilePickerImages.h"
+#include "app/ui/profile/ProfilePickerImages.h"
 
 #include <QImage>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "app/ui/ProfilePickerList.h"
+#include "app/ui/profile/ProfilePickerList.h"
 
 #include <QApplication>
 #include <QKeyEvent>

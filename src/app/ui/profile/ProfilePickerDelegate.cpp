@@ -1,6 +1,6 @@
-#include "app/ui/ProfilePickerDelegate.h"
+#include "app/ui/profile/ProfilePickerDelegate.h"
 
-#include "app/ui/ProfilePickerImages.h"
+#include "app/ui/profile/ProfilePickerImages.h"
 
 #include <QPainter>
 

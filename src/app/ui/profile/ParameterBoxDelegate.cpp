@@ -1,4 +1,4 @@
-#include "app/ui/ParameterBoxDelegate.h"
+#include "app/ui/profile/ParameterBoxDelegate.h"
 
 #include <QPainter>
 

@@ -1,0 +1,186 @@
+#include "jobs/TlvFilesRecord.h"
+#include "support/FfprobeFacts.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestMedia.h"
+#include "windows/FrmFileInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// 627 frames at 5 fps: exactly 125.4 seconds.
+QString LongClip()
+{
+    return CachedTestFile(TestMediaFolder(), QStringLiteral("long_125_4s.avi"), QStringLiteral("long_125_4s"),
+                          [](const QString& part) {
+                              MakeWithFfmpeg({"-f", "lavfi", "-i",
+                                              "color=c=gray:size=32x32:rate=5:duration=125.4", "-c:v",
+                                              "mpeg4", "-f", "avi"},
+                                             part, QStringLiteral("long_125_4s"));
+                          });
+}
+
+// The window with the media libraries loaded, as the main window has them
+// once a file is in its list.
+struct TInfoWindow
+{
+    TInfoWindow()
+    {
+        Window.CCAVC.LoadLibraries(QCoreApplication::applicationDirPath() + QStringLiteral("/LibAV"));
+    }
+
+    // Shows the window for `fileName` as the popup's command does.
+    void ShowFor(const QString& fileName)
+    {
+        Record.FileName = fileName;
+        Window.SetRecord(&Record);
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    }
+
+    QStringList Video() const
+    {
+        return {Window.edtFormat->text(), Window.edtResloution->text(), Window.edtBitRate->text(),
+                Window.edtFrameRate->text(), Window.edtTotalFrame->text()};
+    }
+    QStringList Audio() const
+    {
+        return {Window.edtAudioForamt->text(), Window.edtAudioBitRate->text(), Window.edtSampleRate->text(),
+                Window.edtChannel->text()};
+    }
+
+    TlvFilesRecord Record;
+    TfrmFileInfo Window;
+};
+
+const QStringList NoVideo{"", "", "", "", ""};
+const QStringList NoAudio{"", "", "", ""};
+
+} // namespace
+
+class TestFileInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aKnownFileShowsItsProperties()
+    {
+        const QString path = TestMediaPath(TTestMedia::VideoAudioMp4);
+        const QJsonArray streams = FfprobeFacts(path).value("streams").toArray();
+        TInfoWindow f;
+        f.ShowFor(path);
+        TfrmFileInfo& w = f.Window;
+        QCOMPARE(w.windowTitle(), QStringLiteral("File infomation"));
+        QCOMPARE(w.size(), QSize(TfrmFileInfo::FormWidth, TfrmFileInfo::FormHeight));
+        QCOMPARE(w.lblSourceName->text(),
+                 path.size() < 46 ? path : path.left(40) + QStringLiteral("...mp4  "));
+        QCOMPARE(w.lblFileLength->text(), QStringLiteral("2.000 Second"));
+        QCOMPARE(w.edtFormat->text(), TestMediaFacts(TTestMedia::VideoAudioMp4).FormatName);
+        QCOMPARE(w.edtResloution->text(), QStringLiteral("320x240"));
+        QCOMPARE(w.edtBitRate->text(), streams[0].toObject().value("bit_rate").toString());
+        QCOMPARE(w.edtFrameRate->text(), QStringLiteral("25"));
+        QCOMPARE(w.edtTotalFrame->text(), QStringLiteral("50"));
+        QCOMPARE(w.edtAudioForamt->text(), QStringLiteral("aac (LC) (mp4a / 0x6134706D)"));
+        QCOMPARE(w.edtAudioBitRate->text(), streams[1].toObject().value("bit_rate").toString());
+        QCOMPARE(w.edtSampleRate->text(), QStringLiteral("48000"));
+        QCOMPARE(w.edtChannel->text(), QStringLiteral("2"));
+        // The file is a task that is never started.
+        QCOMPARE(w.CCAVC.TaskCount(), 1);
+
+        w.btn1->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.CCAVC.TaskCount(), 0);
+    }
+
+    void theFrameRateAndFrameCountAreWhatAUserExpects()
+    {
+        TInfoWindow f;
+        f.ShowFor(TestMediaPath(TTestMedia::Clip2997Fps));
+        QCOMPARE(f.Window.edtFrameRate->text(), QStringLiteral("29.97"));
+        QCOMPARE(f.Window.edtTotalFrame->text(), QStringLiteral("60"));
+        QCOMPARE(f.Window.edtResloution->text(), QStringLiteral("320x180"));
+    }
+
+    void anAudioOnlyFileShowsNothingAtAll()
+    {
+        TInfoWindow f;
+        // The kept window showed another file before: none of it may stay.
+        f.ShowFor(TestMediaPath(TTestMedia::VideoAudioMp4));
+        f.Window.close();
+        f.ShowFor(TestMediaPath(TTestMedia::AudioMp3));
+        QCOMPARE(f.Window.lblSourceName->text(), QString());
+        QCOMPARE(f.Window.lblFileLength->text(), QString());
+        QCOMPARE(f.Video(), NoVideo);
+        QCOMPARE(f.Audio(), NoAudio);
+    }
+
+    void aVideoWithoutAudioEmptiesTheAudioGroup()
+    {
+        TInfoWindow f;
+        // Shown first for a file with sound: the kept window forgets it.
+        f.ShowFor(TestMediaPath(TTestMedia::VideoAudioMp4));
+        QCOMPARE(f.Window.edtSampleRate->text(), QStringLiteral("48000"));
+        f.Window.close();
+
+        f.ShowFor(TestMediaPath(TTestMedia::VideoOnly));
+        QCOMPARE(f.Window.edtFormat->text(), QStringLiteral("matroska,webm"));
+        QCOMPARE(f.Window.edtResloution->text(), QStringLiteral("160x120"));
+        QCOMPARE(f.Window.edtFrameRate->text(), QStringLiteral("25"));
+        // Matroska declares no frame count: the duration times the rate.
+        QCOMPARE(f.Window.edtTotalFrame->text(), QStringLiteral("50"));
+        QCOMPARE(f.Audio(), NoAudio);
+    }
+
+    void theDurationIsShownInThousandthsOfASecond()
+    {
+        TInfoWindow f;
+        f.ShowFor(LongClip());
+        QCOMPARE(f.Window.lblFileLength->text(), QStringLiteral("125.400 Second"));
+        QCOMPARE(f.Window.edtTotalFrame->text(), QStringLiteral("627"));
+        QCOMPARE(f.Window.edtFrameRate->text(), QStringLiteral("5"));
+    }
+
+    void namesOf46CharactersAndMoreAreShortened()
+    {
+        TTemporaryFolder folder;
+        for (const int length : {45, 46}) {
+            // A path of exactly `length` characters, its folder name padding it out.
+            const QString tail = QStringLiteral("/c.mkv");
+            const int pad = length - int(folder.Path().size()) - 1 - int(tail.size());
+            if (pad < 1)
+                QSKIP("the temporary folder's path is too long for these names");
+            const QString dir = folder.FilePath(QString(pad, QLatin1Char('d')));
+            QVERIFY(QDir().mkpath(dir));
+            const QString path = CopyTestMedia(TTestMedia::VideoOnly, dir + tail);
+            QCOMPARE(int(path.size()), length);
+
+            TInfoWindow f;
+            f.ShowFor(path);
+            if (length == 45) {
+                QCOMPARE(f.Window.lblSourceName->text(), path);
+            } else {
+                QCOMPARE(f.Window.lblSourceName->text(), path.left(40) + QStringLiteral("...mkv  "));
+                QCOMPARE(f.Window.lblSourceName->width(), TfrmFileInfo::ShortenedNameWidth);
+            }
+        }
+    }
+
+    void anUnreadableFileShowsEmptyFields()
+    {
+        TInfoWindow f;
+        f.ShowFor(TestMediaPath(TTestMedia::Truncated));
+        QCOMPARE(f.Window.lblSourceName->text(), QString());
+        QCOMPARE(f.Video(), NoVideo);
+        QCOMPARE(f.Audio(), NoAudio);
+    }
+};
+
+QTEST_MAIN(TestFileInfo)
+#include "test_file_info.moc"
