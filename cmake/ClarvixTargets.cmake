@@ -48,7 +48,8 @@ endfunction()
 
 # clarvix_folder_tests(<folder> [LIBS <libs...>])
 # Tests that play sound use SDL's dummy driver, which needs no device and
-# consumes samples in real time.
+# consumes samples in real time (cmake/TestEnvironment.cmake sets it for the
+# discovered tests, whose properties take one variable only).
 # tests/<folder>/*.cpp form one GoogleTest executable test_<folder>; each file
 # in tests/<folder>/ui/ is a Qt Test executable of its own (not in instrumented
 # builds, which test what runs without a window).
@@ -64,7 +65,7 @@ function(clarvix_folder_tests folder)
     gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY "${CLARVIX_BIN_DIR}"
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   if(CLARVIX_SANITIZE AND gtest_sources)
     clarvix_sanitizer_only_tests(test_${name} ${gtest_sources})

@@ -328,10 +328,6 @@ void TReader::CarryOutSeek(bool& endOfFile)
         if (P.HasVideo())
             Player.FFrameShown.Set();
     } else {
-        // Some demuxers move the byte reader only at the next read: its end
-        // mark from before the seek would end the input at once.
-        if (Input->pb)
-            Input->pb->eof_reached = 0;
         if (P.HasAudio()) {
             P.FAudioQueue.Flush();
             P.FAudioQueue.PutFlushMarker();

@@ -202,6 +202,8 @@ TEST_F(TPlayerTest, SeeksGoToTheirTargetAndBeyondTheEndToTheDuration)
     ASSERT_TRUE(Player->Open(KeyFrameClip(), nullptr, true));
     ASSERT_TRUE(WaitForState(psPause));
 
+    // Near the end the wait may return before the picture: the reader
+    // reaching the end answers a waiting seek too.
     Player->Seek(0, true, 2000000);
     qint64 pts = 0;
     EXPECT_TRUE(WaitUntil([&] {

@@ -88,26 +88,25 @@ private slots:
         protected:
             void mousePressEvent(QMouseEvent*) override { ++Presses; }
         };
-        TClickCounter panel;
-        panel.setFocusPolicy(Qt::ClickFocus);
-        panel.resize(320, 240);
-        QLineEdit* other = nullptr;
         QWidget window;
-        panel.setParent(&window);
-        other = new QLineEdit(&window);
+        auto* panel = new TClickCounter;
+        panel->setParent(&window);
+        panel->setFocusPolicy(Qt::ClickFocus);
+        panel->resize(320, 240);
+        auto* other = new QLineEdit(&window);
         other->move(0, 250);
         window.resize(320, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         other->setFocus();
         TFFPlayer player;
-        QVERIFY(player.Open(TestMediaPath(TTestMedia::VideoAudioMp4), &panel, true));
-        TPlayerDisplay* display = DisplayIn(&panel);
+        QVERIFY(player.Open(TestMediaPath(TTestMedia::VideoAudioMp4), panel, true));
+        TPlayerDisplay* display = DisplayIn(panel);
         QVERIFY(display);
         QVERIFY(WaitUntil([&] { return display->isVisible() && display->width() > 0; }));
         QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(panel.hasFocus());
-        QCOMPARE(panel.Presses, 1);
+        QVERIFY(panel->hasFocus());
+        QCOMPARE(panel->Presses, 1);
         QCloseEvent close;
         QCoreApplication::sendEvent(display, &close);
         QVERIFY(!close.isAccepted());
