@@ -1,18 +1,12 @@
 #include "engine/PreviewWindow.h"
 
-#include <mutex>
+#include "media/InstalledFactory.h"
 
 namespace {
 
-std::mutex& FactoryLock()
+TInstalledFactory<TPreviewWindowFactory>& PreviewWindowFactory()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-TPreviewWindowFactory& InstalledFactory() // --- protected by FactoryLock()
-{
-    static TPreviewWindowFactory factory;
+    static TInstalledFactory<TPreviewWindowFactory> factory;
     return factory;
 }
 
@@ -20,16 +14,11 @@ TPreviewWindowFactory& InstalledFactory() // --- protected by FactoryLock()
 
 void SetPreviewWindowFactory(TPreviewWindowFactory factory)
 {
-    std::lock_guard<std::mutex> guard(FactoryLock());
-    InstalledFactory() = std::move(factory);
+    PreviewWindowFactory().Install(std::move(factory));
 }
 
 std::unique_ptr<IPreviewWindow> CreatePreviewWindow()
 {
-    TPreviewWindowFactory factory;
-    {
-        std::lock_guard<std::mutex> guard(FactoryLock());
-        factory = InstalledFactory();
-    }
+    const TPreviewWindowFactory factory = PreviewWindowFactory().Get();
     return factory ? factory() : nullptr;
 }

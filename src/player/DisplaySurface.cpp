@@ -1,18 +1,12 @@
 #include "player/DisplaySurface.h"
 
-#include <mutex>
+#include "media/InstalledFactory.h"
 
 namespace {
 
-std::mutex& FactoryLock()
+TInstalledFactory<TDisplaySurfaceFactory>& DisplaySurfaceFactory()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-TDisplaySurfaceFactory& InstalledFactory() // --- protected by FactoryLock()
-{
-    static TDisplaySurfaceFactory factory;
+    static TInstalledFactory<TDisplaySurfaceFactory> factory;
     return factory;
 }
 
@@ -20,16 +14,11 @@ TDisplaySurfaceFactory& InstalledFactory() // --- protected by FactoryLock()
 
 void SetDisplaySurfaceFactory(TDisplaySurfaceFactory factory)
 {
-    std::lock_guard<std::mutex> guard(FactoryLock());
-    InstalledFactory() = std::move(factory);
+    DisplaySurfaceFactory().Install(std::move(factory));
 }
 
 std::unique_ptr<IDisplaySurface> CreateDisplaySurface(QObject* window, TDisplayEventQueue& events)
 {
-    TDisplaySurfaceFactory factory;
-    {
-        std::lock_guard<std::mutex> guard(FactoryLock());
-        factory = InstalledFactory();
-    }
+    const TDisplaySurfaceFactory factory = DisplaySurfaceFactory().Get();
     return factory ? factory(window, events) : nullptr;
 }

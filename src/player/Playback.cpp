@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <system_error>
 #include <cmath>
 
 namespace {
@@ -46,12 +47,23 @@ double TPlayback::Now()
 
 bool TPlayback::Start()
 {
-    FReaderThread = std::thread([this] { RunReader(*this); });
+    try {
+        FReaderThread = std::thread([this] { RunReader(*this); });
+    } catch (const std::system_error&) {
+        FPlayer.Fail(QStringLiteral("SDL_CreateThread() failed."), true);
+        return false;
+    }
     WaitWhilePumping([this] { return FOpenStatus.load() != 0; }, int(OpenPollStep.count()));
     if (FOpenStatus.load() == 1) {
         if (!HasVideo() && !FPlayer.DisableDisplay())
             FShowAudio = 1;
-        FTickerThread = std::thread([this] { TickRefresh(); });
+        try {
+            FTickerThread = std::thread([this] { TickRefresh(); });
+        } catch (const std::system_error&) {
+            FPlayer.Fail(QStringLiteral("SDL_CreateThread() failed."), true);
+            Close();
+            return false;
+        }
         return true;
     }
     // The reader cleans up before it says so.
@@ -76,8 +88,12 @@ void TPlayback::Close()
         std::lock_guard<std::mutex> guard(SubtitleLock);
         SubtitleChanged.notify_all();
     }
-    if (FReaderThread.joinable())
+    // On the main thread (a forced end) the reader's decoders may be waiting
+    // for it to deliver a log line or a hook's message: pump while waiting.
+    if (FReaderThread.joinable()) {
+        WaitWhilePumping([this] { return FReaderFinished.load(); }, int(OpenPollStep.count()));
         FReaderThread.join();
+    }
     if (FTickerThread.joinable())
         FTickerThread.join();
     for (TPictureSlot& slot : FPictures) {

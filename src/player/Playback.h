@@ -150,6 +150,9 @@ private:
     // ---- threads (started by Start, joined by Close; owner's thread only)
     std::thread FReaderThread;
     std::thread FTickerThread;
+    // The reader has closed everything and returns: joining it cannot wait
+    // for a main-thread call of its decoders (reader writes).
+    std::atomic<bool> FReaderFinished{false};
     std::thread FVideoThread;    // started and joined by the reader
     std::thread FSubtitleThread; // started and joined by the reader
 

@@ -61,6 +61,9 @@ class TReader
 {
 public:
     explicit TReader(TPlayback& playback) : P(playback), Player(playback.FPlayer) {}
+    ~TReader() { P.FReaderFinished = true; } // everything it opened is closed
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
     void Run();
 
 private:

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <system_error>
 #include <cmath>
 
 namespace {
@@ -133,12 +134,33 @@ bool TCustomPlayer::Open(const QString& fileName, QObject* screenHandle, bool pa
     FProbe->Attach(playback->Context());
     DeliverFileOpen(*playback);
 
-    FEventThreadDone.Reset();
-    FEventThread = std::thread([this] { RunEventThread(); });
-    FPlayThreadDone.Reset();
-    FPlayThread = std::thread([this] { RunPlayThread(); });
+    try {
+        FEventThreadDone.Reset();
+        FEventThread = std::make_unique<TEventThread>(*this);
+        FPlayThreadDone.Reset();
+        FPlayThread = std::make_unique<TPlayThread>(*this);
+    } catch (const std::system_error&) {
+        Fail(QStringLiteral("SDL_CreateThread() failed."), true);
+        if (!FPlayThread)
+            FPlayThreadDone.Set();
+        {
+            std::lock_guard<std::timed_mutex> guard(FPlayerLock);
+            EndPlayback();
+        }
+        if (FEventThread)
+            FNotifications.Put({TNotificationRing::nkQuit, psStop, 0});
+        else
+            FEventThreadDone.Set();
+        WaitForThreadsToEnd();
+        FSurface.reset();
+        return false;
+    }
     return true;
 }
+
+TPlayThread::TPlayThread(TCustomPlayer& player) : TPlayerThread([&player] { player.RunPlayThread(); }) {}
+
+TEventThread::TEventThread(TCustomPlayer& player) : TPlayerThread([&player] { player.RunEventThread(); }) {}
 
 void TCustomPlayer::DeliverFileOpen(TPlayback& playback)
 {
@@ -207,13 +229,17 @@ void TCustomPlayer::Stop(bool wait)
 
 void TCustomPlayer::WaitForThreadsToEnd()
 {
-    if (FPlayThread.joinable() && FPlayThread.get_id() != std::this_thread::get_id()) {
+    // The threads deliver into the main thread while they end: wait pumping.
+    // A handler that stops the player from one of them leaves that one be.
+    if (FPlayThread && !FPlayThread->IsCurrent()) {
         WaitWhilePumping([this] { return FPlayThreadDone.IsSet(); }, ThreadWaitStepMs);
-        FPlayThread.join();
+        FPlayThread->Join();
+        FPlayThread.reset();
     }
-    if (FEventThread.joinable() && FEventThread.get_id() != std::this_thread::get_id()) {
+    if (FEventThread && !FEventThread->IsCurrent()) {
         WaitWhilePumping([this] { return FEventThreadDone.IsSet(); }, ThreadWaitStepMs);
-        FEventThread.join();
+        FEventThread->Join();
+        FEventThread.reset();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "player/DisplaySurface.h"
 #include "player/NotificationRing.h"
 #include "player/PlaybackStatistics.h"
+#include "player/PlayerThreads.h"
 #include "player/PlayerTypes.h"
 
 #include <QImage>
@@ -118,6 +119,8 @@ private:
     friend class TVideoDecoder;
     friend class TSubtitleDecoder;
     friend class TAudioOutput;
+    friend class TPlayThread;
+    friend class TEventThread;
 
     // TCustomPlayer.cpp
     // Logs the text with the player as sender; store: also into LastErrMsg.
@@ -185,8 +188,8 @@ private:
     // ---- threads
     TDisplayEventQueue FDisplayEvents;
     std::unique_ptr<IDisplaySurface> FSurface; // owner's thread makes and frees it
-    std::thread FPlayThread;
-    std::thread FEventThread;
+    std::unique_ptr<TPlayThread> FPlayThread;   // owner's thread makes and joins it
+    std::unique_ptr<TEventThread> FEventThread; // owner's thread makes and joins it
     TNotificationRing FNotifications;
 
     TPlaybackStatistics FStatistics;

@@ -64,8 +64,10 @@ TEST_F(TPlayerTest, AHundredOpensAndStopsInARow)
     Player->Stop(true);
     PumpFor(100ms);
     EXPECT_EQ(States.back(), psStop);
-    EXPECT_EQ(std::count(States.begin(), States.end(), psPlay), 100);
     EXPECT_EQ(std::count(States.begin(), States.end(), psStop), 100);
+    // A paused open's psPause may replace its psPlay while both wait to be
+    // delivered (a newer state replaces the one waiting); the 66 others play.
+    EXPECT_GE(std::count(States.begin(), States.end(), psPlay), 66);
 }
 
 // A pipe whose writer stalls after the first seconds: the reader waits in a
