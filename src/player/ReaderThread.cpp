@@ -18,6 +18,8 @@ extern "C" {
 #include <climits>
 #include <cmath>
 
+#include <SDL.h>
+
 void RunVideoDecoder(TPlayback& playback);    // VideoDecoder.cpp
 void RunSubtitleDecoder(TPlayback& playback); // SubtitleDecoder.cpp
 
@@ -61,7 +63,13 @@ class TReader
 {
 public:
     explicit TReader(TPlayback& playback) : P(playback), Player(playback.FPlayer) {}
-    ~TReader() { P.FReaderFinished = true; } // everything it opened is closed
+    ~TReader()
+    {
+        // SDL keeps per-thread data (its error text) for threads it did not
+        // start; this thread opened and closed the sound device.
+        SDL_TLSCleanup();
+        P.FReaderFinished = true; // everything it opened is closed
+    }
     TReader(const TReader&) = delete;
     TReader& operator=(const TReader&) = delete;
     void Run();
