@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <new>
 #include <system_error>
 #include <cmath>
 
@@ -108,7 +109,14 @@ bool TCustomPlayer::Open(const QString& fileName, QObject* screenHandle, bool pa
     FDisplayEvents.Clear();
     FNotifications.Clear();
 
-    auto playback = std::make_shared<TPlayback>(*this, fileName, paused);
+    std::shared_ptr<TPlayback> playback;
+    try {
+        playback = std::make_shared<TPlayback>(*this, fileName, paused);
+    } catch (const std::bad_alloc&) {
+        Fail(QStringLiteral("av_mallocz() failed."), true);
+        FSurface.reset();
+        return false;
+    }
     {
         std::lock_guard<std::mutex> guard(FPlaybackRefLock);
         FPlayback = playback;

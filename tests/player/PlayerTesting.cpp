@@ -6,6 +6,7 @@
 #include "support/TestMedia.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -84,10 +85,15 @@ QStringList TPlayerTest::PlayerLog() const
     return FLog;
 }
 
+QString PlayerMediaFolder()
+{
+    return QDir(TestMediaCacheRoot()).filePath(QStringLiteral("player-1"));
+}
+
 QString KeyFrameClip(double seconds)
 {
     const QString length = QString::number(seconds);
-    return CachedTestFile(QStringLiteral("player"), QStringLiteral("keyframes_%1s.mp4").arg(length),
+    return CachedTestFile(PlayerMediaFolder(), QStringLiteral("keyframes_%1s.mp4").arg(length),
                           QStringLiteral("key frame clip"), [&](const QString& part) {
                               MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi",
                                               "-i", "sine=frequency=440:sample_rate=44100", "-t", length, "-c:v",

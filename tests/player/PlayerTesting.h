@@ -101,6 +101,10 @@ private:
     QStringList FErrors; // --- protected by FLogLock
 };
 
+// Where the player's own fixtures are cached (beside the shared ones). Its
+// name changes with their recipes, so that a changed recipe is made anew.
+QString PlayerMediaFolder();
+
 // A clip made for the player's tests: H.264 with a key frame every 5
 // pictures (so that a seek lands close to its target) + AAC, 320x240, 25 fps.
 QString KeyFrameClip(double seconds = 3);

@@ -75,7 +75,7 @@ TEST_F(TPlayerTest, AHundredOpensAndStopsInARow)
 TEST_F(TPlayerTest, StopEndsAReaderWaitingOnAStalledPipe)
 {
     const QString stream = CachedTestFile(
-        QStringLiteral("player"), QStringLiteral("eight_seconds.ts"), QStringLiteral("transport stream"),
+        PlayerMediaFolder(), QStringLiteral("eight_seconds.ts"), QStringLiteral("transport stream"),
         [](const QString& part) {
             MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
                             "sine=sample_rate=48000", "-t", "8", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"},

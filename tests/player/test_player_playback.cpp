@@ -347,3 +347,33 @@ TEST_F(TPlayerTest, VolumeAndMuteChangeNothingOfThePictureTiming)
     std::sort(offsets.begin(), offsets.end());
     EXPECT_LT(offsets[offsets.size() / 2], 0.1) << "pictures follow the (silent) sound";
 }
+
+// A text subtitle stream runs through its decoder thread but draws nothing:
+// the pictures are those of the same file without the stream.
+TEST_F(TPlayerTest, TextSubtitlesAreDecodedButNotDrawn)
+{
+    const QString source = KeyFrameClip();
+    const QString subtitled = CachedTestFile(
+        PlayerMediaFolder(), QStringLiteral("subtitled.mkv"),
+        QStringLiteral("subtitled clip"), [&](const QString& part) {
+            TTemporaryFolder folder;
+            const QString srt = folder.FilePath(QStringLiteral("words.srt"));
+            QFile file(srt);
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error("cannot write the subtitle file");
+            file.write("1\n00:00:00,000 --> 00:00:03,000\nWORDS ACROSS THE PICTURE\n");
+            file.close();
+            MakeWithFfmpeg({"-i", source, "-i", srt, "-map", "0", "-map", "1", "-c", "copy", "-c:s", "srt", "-f",
+                            "matroska"},
+                           part, QStringLiteral("subtitled clip"));
+        });
+    ASSERT_TRUE(Player->Open(subtitled, nullptr, true));
+    ASSERT_TRUE(WaitForState(psPause));
+    PumpFor(200ms);
+    const QImage withStream = *Player->CurrentFrame();
+    ASSERT_TRUE(Player->Open(source, nullptr, true));
+    ASSERT_TRUE(WaitUntil([&] { return std::count(States.begin(), States.end(), psPause) == 2; }, 5s));
+    PumpFor(200ms);
+    EXPECT_EQ(withStream, *Player->CurrentFrame());
+    EXPECT_TRUE(PlayerErrors().isEmpty()) << PlayerErrors().join('\n').toStdString();
+}
