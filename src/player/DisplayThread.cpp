@@ -13,7 +13,7 @@ void TCustomPlayer::RunPlayThread()
         RunDisplayLoop();
     } catch (const std::exception& error) {
         Fail(QStringLiteral("PlayThread Exception: ") + QString::fromUtf8(error.what()), false, llFatal);
-        std::lock_guard<std::timed_mutex> guard(FPlayerLock);
+        std::lock_guard<std::mutex> guard(FPlayerLock);
         EndPlayback();
     }
     SetState(psStop);
@@ -24,7 +24,7 @@ void TCustomPlayer::RunDisplayLoop()
 {
     for (;;) {
         const TDisplayEvent event = FDisplayEvents.Wait();
-        std::lock_guard<std::timed_mutex> guard(FPlayerLock);
+        std::lock_guard<std::mutex> guard(FPlayerLock);
         const std::shared_ptr<TPlayback> playback = LivePlayback();
         if (!playback)
             return;

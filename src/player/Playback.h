@@ -87,7 +87,7 @@ public:
 
     // ---- facts of the open file, fixed once the reader has opened it
     const QString FileName;
-    AVFormatContext* Context() const { return FContext; }
+    AVFormatContext* Context() const { return FContext.load(); }
     int64_t StartTime() const { return FStartTime; }         // µs, 0 when unknown
     int64_t Duration() const { return FDuration; }           // µs, -1 unknown
     int64_t AudioDuration() const { return FAudioDuration; } // µs, -1 unknown
@@ -157,7 +157,9 @@ private:
     std::thread FSubtitleThread; // started and joined by the reader
 
     // ---- written by the reader before FOpenStatus becomes 1, fixed afterwards
-    AVFormatContext* FContext = nullptr; // owned through the reader's handle
+    // Owned through the reader's handle; the reader forgets it as it closes
+    // it, while the owner may be asking for it (Stop detaching the probe).
+    std::atomic<AVFormatContext*> FContext{nullptr};
     int64_t FStartTime = 0;
     int64_t FDuration = -1;
     int64_t FAudioDuration = -1;

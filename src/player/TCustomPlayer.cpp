@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <thread>
 #include <new>
 #include <system_error>
 #include <cmath>
@@ -40,6 +41,19 @@ void ChooseSoundDriver(TAudioDriver driver)
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         break;
     }
+}
+
+// Takes the lock if it comes free within the time. Polled, not a timed
+// mutex: the display thread holds the lock only for one event at a time.
+bool TryLockFor(std::mutex& lock, std::chrono::milliseconds time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace
@@ -152,7 +166,7 @@ bool TCustomPlayer::Open(const QString& fileName, QObject* screenHandle, bool pa
         if (!FPlayThread)
             FPlayThreadDone.Set();
         {
-            std::lock_guard<std::timed_mutex> guard(FPlayerLock);
+            std::lock_guard<std::mutex> guard(FPlayerLock);
             EndPlayback();
         }
         if (FEventThread)
@@ -214,7 +228,7 @@ void TCustomPlayer::Stop(bool wait)
         ProcessPendingMessages();
         if (!LivePlayback())
             break;
-        if (!FPlayerLock.try_lock_for(StopStep))
+        if (!TryLockFor(FPlayerLock, StopStep))
             continue;
         const std::shared_ptr<TPlayback> playback = LivePlayback();
         if (playback) {

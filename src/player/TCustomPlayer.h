@@ -169,7 +169,7 @@ private:
     // display thread (quit) or by Stop forcing the end, both holding
     // FPlayerLock, which serialises the display thread's events with a
     // forced end. FPlaybackRefLock guards only the pointer, never held long.
-    std::timed_mutex FPlayerLock;
+    std::mutex FPlayerLock;
     mutable std::mutex FPlaybackRefLock;
     std::shared_ptr<TPlayback> FPlayback; // --- protected by FPlaybackRefLock
 

@@ -220,7 +220,7 @@ int TVideoDecoder::OutputPicture(double pts, int64_t pos)
         P.FDecoderVideoClock = pts;
     else
         pts = P.FDecoderVideoClock.load();
-    const AVRational rate = av_guess_frame_rate(P.FContext, P.FVideoStream, Frame.get());
+    const AVRational rate = av_guess_frame_rate(P.FContext.load(), P.FVideoStream, Frame.get());
     double frameDelay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
     frameDelay += Frame->repeat_pict * frameDelay * 0.5;
     P.FDecoderVideoClock = P.FDecoderVideoClock.load() + frameDelay;

@@ -22,16 +22,16 @@ void TPlayerTest::SetUp()
         FSurface = surface.get();
         return surface;
     });
+    Player = std::make_unique<TFFPlayer>();
+    FPlayerAddress = Player.get();
     DefaultLogger()->SetTriggerEventInMainThread(false);
     DefaultLogger()->SetOnLog([this](const void* sender, quint32, TLogLevel level, const QString& line) {
-        if (!Player || sender != Player.get())
+        if (sender != FPlayerAddress)
             return;
         std::lock_guard<std::mutex> guard(FLogLock);
-        FLog << line;
         if (level <= llError)
             FErrors << line;
     });
-    Player = std::make_unique<TFFPlayer>();
     Player->OnState = [this](QObject*, TPlayState state) { States.push_back(state); };
     Player->OnPosition = [this](QObject*, qint64 pts) { Positions.push_back(pts); };
 }
@@ -73,17 +73,26 @@ TRecordingSurface* TPlayerTest::Surface() const
     return FSurface;
 }
 
+namespace {
+
+// A copy that shares no data with the original, which the logging threads
+// go on changing.
+QStringList Unshared(const QStringList& lines)
+{
+    QStringList copy;
+    for (const QString& line : lines)
+        copy << QString(line.constData(), line.size());
+    return copy;
+}
+
+} // namespace
+
 QStringList TPlayerTest::PlayerErrors() const
 {
     std::lock_guard<std::mutex> guard(FLogLock);
-    return FErrors;
+    return Unshared(FErrors);
 }
 
-QStringList TPlayerTest::PlayerLog() const
-{
-    std::lock_guard<std::mutex> guard(FLogLock);
-    return FLog;
-}
 
 QString PlayerMediaFolder()
 {

@@ -86,7 +86,6 @@ protected:
     TRecordingSurface* Surface() const;
     // Log lines of llError and more severe sent by the player.
     QStringList PlayerErrors() const;
-    QStringList PlayerLog() const;
 
     std::unique_ptr<TFFPlayer> Player;
     std::vector<TPlayState> States;
@@ -96,8 +95,8 @@ protected:
 private:
     mutable std::mutex FSurfaceLock;
     TRecordingSurface* FSurface = nullptr; // --- protected by FSurfaceLock
+    const void* FPlayerAddress = nullptr; // set before any thread logs
     mutable std::mutex FLogLock;
-    QStringList FLog;    // --- protected by FLogLock
     QStringList FErrors; // --- protected by FLogLock
 };
 
