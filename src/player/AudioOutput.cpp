@@ -98,6 +98,7 @@ void SDLCALL TAudioOutput::Callback(void* userdata, Uint8* stream, int length)
 void TAudioOutput::Fill(Uint8* stream, int length)
 {
     P.FLastCallbackUs = av_gettime_relative();
+    P.FLastCallbackBytes = length;
     while (length > 0) {
         if (P.FAudioBufferIndex.load() >= P.FAudioBufferSize.load()) {
             int size = DecodeBlock();

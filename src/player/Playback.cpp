@@ -170,7 +170,19 @@ double TPlayback::AudioClock() const
     if (FAudioBufferSilent.load())
         return value;
     const int left = FAudioBufferSize.load() - FAudioBufferIndex.load();
-    return value - double(std::max(0, left)) / bytesPerSecond;
+    double clock = value - double(std::max(0, left)) / bytesPerSecond;
+    // What the device was handed at its last call it plays from then on: the
+    // sound heard now lies that far back, less the time since. Without this
+    // the clock would stand between calls and jump by a whole device buffer
+    // at each (21 to 32 ms), and pictures timed against it would jitter by
+    // as much.
+    const int64_t lastCall = FLastCallbackUs.load();
+    const int handed = FLastCallbackBytes.load();
+    if (lastCall >= 0 && handed > 0) {
+        const double sinceCall = double(av_gettime_relative() - lastCall) / 1000000.0;
+        clock -= std::max(0.0, double(handed) / bytesPerSecond - sinceCall);
+    }
+    return clock;
 }
 
 double TPlayback::VideoClockLocked() const

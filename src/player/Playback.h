@@ -243,6 +243,7 @@ private:
     // of the stream, so the clock does not wait for it to be heard.
     std::atomic<bool> FAudioBufferSilent{false};
     std::atomic<int64_t> FLastCallbackUs{-1}; // wall clock of the last device call
+    std::atomic<int> FLastCallbackBytes{0};   // bytes the last device call was handed
     TWaveform FWaveform;
 
     // ---- display (the display thread's alone)
