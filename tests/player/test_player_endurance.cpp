@@ -114,8 +114,9 @@ TEST_F(TPlayerTest, StopEndsAReaderWaitingOnAStalledPipe)
     EXPECT_LT(stopping.elapsed(), 3000);
     feeding.join();
     ::close(writer);
-    if (opened)
+    if (opened) {
         EXPECT_EQ(Player->State(), psStop);
+    }
 }
 
 class TCorpusPlayback : public TPlayerTest, public ::testing::WithParamInterface<TCorpusVariant>

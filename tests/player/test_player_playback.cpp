@@ -18,15 +18,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-bool Contains(const std::vector<TPlayState>& states, TPlayState state)
-{
-    return std::find(states.begin(), states.end(), state) != states.end();
-}
-
-} // namespace
-
 TEST_F(TPlayerTest, OpenFailuresLeaveTheReasonAndReportNoState)
 {
     TTemporaryFolder folder;
