@@ -476,6 +476,29 @@ private slots:
         QVERIFY(f.Progress(0).isEmpty());
     }
 
+    void startingARunStopsThePreview()
+    {
+        TConversionWindow f;
+        QVERIFY(f.Show());
+        TfrmMain& w = f.W();
+        w.AddSourceFiles({f.Clip(TTestMedia::VideoAudioMp4, "a.mp4")});
+        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.State() == psPlay; }, 5000));
+        bool seen = false;
+        TPlayState stateDuringRun = psPlay;
+        f.StartAndWatch([&](const TProgressShot&) {
+            if (seen)
+                return;
+            seen = true;
+            stateDuringRun = w.FFPlayer.State();
+        });
+        QVERIFY(seen);
+        QCOMPARE(stateDuringRun, psStop);
+        QVERIFY(w.PreviewStopped);
+        QVERIFY(w.imgbtnPlay->isEnabled());
+        QVERIFY(!w.imgbtnStop->isEnabled());
+    }
+
     void closingTheMainWindowDuringARunStopsIt()
     {
         TConversionWindow f;

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "media/FFmpegLoader.h"
+
 #include "player/ui/TPlayerDisplay.h"
 #include "probe/AVProbe.h"
 #include "support/TestMedia.h"
@@ -427,6 +429,32 @@ private slots:
         QTest::mouseClick(w.ckMute, Qt::LeftButton);
         QVERIFY(!w.FFPlayer.Mute());
         QCOMPARE(f.Settings().ReadInteger("settings", "mute", -1), 0);
+    }
+
+    void missingPlayerLibrariesAreLoggedAndNothingPlays()
+    {
+        FFLoader().UnloadOne(libSDL);
+        FFLoader().SetLibraryCheck([](TLibraryType kind) {
+            return kind == libSDL ? QStringLiteral("not here") : TFFmpegLoader::CheckLibraryInProcess(kind);
+        });
+        const QString expected =
+            QStringLiteral("Load library %1 error: not here").arg(TFFmpegLoader::LibraryFileName(libSDL));
+        {
+            TPreviewWindow f;
+            QVERIFY(f.Show());
+            TfrmMain& w = f.W();
+            // Start-up went on and said why.
+            QCOMPARE(w.mmoLog->toPlainText(), expected);
+            f.Add(TTestMedia::VideoAudioMp4, "clip.mp4");
+            QCOMPARE(w.lvFiles->topLevelItemCount(), 1);
+
+            QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
+            QCOMPARE(w.mmoLog->toPlainText(), expected + QLatin1Char('\n') + expected);
+            QCOMPARE(Look(w), StoppedLook);
+            QCOMPARE(w.FFPlayer.FileName(), QString());
+        }
+        FFLoader().SetLibraryCheck({});
+        QVERIFY(FFLoader().LoadOne(libSDL));
     }
 
     void closingTheWindowWhilePlayingEndsCleanly()
