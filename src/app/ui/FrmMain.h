@@ -273,6 +273,8 @@ public slots:
     void imgbtnPlayClick();
     void imgbtnPauseClick();
     void imgbtnStopClick();
+    // Saves the picture on screen (full and at pan1's size) and opens the folder.
+    void imgbtnSnapClick();
     void lvFilesDblClick();
     void trcPreviewChange() {}
     void trcVolumeChange();

@@ -4,6 +4,8 @@
 
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
+#include "jobs/Snapshot.h"
+#include "platform/ShellOpener.h"
 #include "player/PlayTime.h"
 #include "probe/AVProbe.h"
 
@@ -31,6 +33,7 @@ void TfrmMain::BindPreviewPanel()
     connect(imgbtnPlay, &QToolButton::clicked, this, &TfrmMain::imgbtnPlayClick);
     connect(imgbtnPAuse, &QToolButton::clicked, this, &TfrmMain::imgbtnPauseClick);
     connect(imgbtnStop, &QToolButton::clicked, this, &TfrmMain::imgbtnStopClick);
+    connect(imgbtnSnap, &QToolButton::clicked, this, &TfrmMain::imgbtnSnapClick);
     connect(lvFiles, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::lvFilesDblClick);
     connect(trcPreview, &QSlider::valueChanged, this, &TfrmMain::trcPreviewChange);
     connect(trcVolume, &QSlider::valueChanged, this, &TfrmMain::trcVolumeChange);
@@ -181,6 +184,18 @@ void TfrmMain::StopPreviewPlayer()
     ShowPreviewLook(TPreviewLook::Stopped);
     ClearPreviewTimes();
     pan1->update();
+}
+
+void TfrmMain::imgbtnSnapClick()
+{
+    const QImage* picture = FFPlayer.CurrentFrame();
+    if (!picture || picture->width() <= 0)
+        return;
+    // Copies: the player's picture is only lent until its next call.
+    const QImage full = picture->copy();
+    const QImage small = full.scaled(pan1->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    IniFile settings = Settings();
+    Shell().OpenFolder(WriteSnapshot(settings, DefaultOutputFolder(), full, small));
 }
 
 void TfrmMain::FFPlayerFileOpen(qint64 ADuration, int AFrameWidth, int AFrameHeight, int& AScreenWidth,

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "media/FFmpegLoader.h"
+#include "platform/ShellOpener.h"
 
 #include "player/ui/TPlayerDisplay.h"
 #include "probe/AVProbe.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -429,6 +431,37 @@ private slots:
         QTest::mouseClick(w.ckMute, Qt::LeftButton);
         QVERIFY(!w.FFPlayer.Mute());
         QCOMPARE(f.Settings().ReadInteger("settings", "mute", -1), 0);
+    }
+
+    void snapshotSavesThePictureOnScreenAndOpensTheFolder()
+    {
+        TPreviewWindow f;
+        TRecordingShell shell;
+        SetShell(&shell);
+        const QString shots = f.Folder.FilePath("shots");
+        f.Settings().WriteString("settings", "SnapOutPutDir", shots);
+        QVERIFY(f.Show());
+        TfrmMain& w = f.W();
+        // Nothing on screen: nothing is written.
+        w.imgbtnSnapClick();
+        QVERIFY(!QDir(shots).exists());
+        QVERIFY(shell.Folders.empty());
+
+        f.Add(TTestMedia::VideoAudioMp4, "clip.mp4");
+        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
+        QVERIFY(f.WaitForPosition());
+        QTest::mouseClick(w.imgbtnPAuse, Qt::LeftButton);
+        QTest::mouseClick(w.imgbtnSnap, Qt::LeftButton);
+        SetShell(nullptr);
+
+        QCOMPARE(QDir(shots).entryList(QDir::Files, QDir::Name),
+                 QStringList(
+                     {"Snapshot_full.bmp", "Snapshot_full.jpg", "Snapshot_small.bmp", "Snapshot_small.jpg"}));
+        // Full: the decoded size; small: stretched to the panel.
+        QCOMPARE(QImageReader(shots + "/Snapshot_full.jpg").size(), QSize(320, 240));
+        QCOMPARE(QImageReader(shots + "/Snapshot_small.bmp").size(), w.pan1->size());
+        QCOMPARE(w.pan1->size(), QSize(243, 171));
+        QCOMPARE(shell.Folders, std::vector<QString>{shots + "/"});
     }
 
     void missingPlayerLibrariesAreLoggedAndNothingPlays()
