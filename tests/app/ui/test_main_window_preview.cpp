@@ -7,15 +7,12 @@
 #include "probe/AVProbe.h"
 #include "support/TestMedia.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -99,6 +96,15 @@ struct TPreviewWindow : TMainWindowFixture
                        QStringLiteral("still picture"));
         W().AddSourceFiles({file});
         return file;
+    }
+
+    // Adds the 2 s clip, presses play and waits until it plays; the clip's
+    // path, empty when it did not come to play.
+    QString PlayClip() const
+    {
+        const QString file = Add(TTestMedia::VideoAudioMp4, "clip.mp4");
+        QTest::mouseClick(W().imgbtnPlay, Qt::LeftButton);
+        return WaitForPosition() ? file : QString();
     }
 
     bool WaitForPosition() const
@@ -204,22 +210,10 @@ private slots:
         QVERIFY(f.Show());
         TfrmMain& w = f.W();
         const QString file = CopyTestMedia(TTestMedia::VideoAudioMp4, QDir(f.Clips()).filePath("added.mp4"));
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen = true;
-            if (!accept) {
-                dialog->reject();
-                return;
-            }
-            dialog->setDirectory(f.Clips());
-            dialog->selectFile("added.mp4");
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
-        QVERIFY(seen);
+        const TAnsweredOpenDialog dialog =
+            AnswerOpenDialog([&] { QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton); }, f.Clips(),
+                             accept ? QStringLiteral("added.mp4") : QString());
+        QVERIFY(dialog.Seen);
         QVERIFY(!w.PlayAfterAdd);
         if (accept) {
             QCOMPARE(w.lvFiles->topLevelItemCount(), 1);
@@ -314,9 +308,8 @@ private slots:
         TPreviewWindow f;
         QVERIFY(f.Show());
         TfrmMain& w = f.W();
-        const QString file = f.Add(TTestMedia::VideoAudioMp4, "clip.mp4");
-        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
-        QVERIFY(f.WaitForPosition());
+        const QString file = f.PlayClip();
+        QVERIFY(!file.isEmpty());
 
         QVERIFY(QTest::qWaitFor([&] { return w.PreviewStopped; }, 8000));
         QCOMPARE(Look(w), StoppedLook);
@@ -357,9 +350,7 @@ private slots:
         TPreviewWindow f;
         QVERIFY(f.Show());
         TfrmMain& w = f.W();
-        f.Add(TTestMedia::VideoAudioMp4, "clip.mp4");
-        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
-        QVERIFY(f.WaitForPosition());
+        QVERIFY(!f.PlayClip().isEmpty());
         if (ended)
             QVERIFY(QTest::qWaitFor([&] { return w.PreviewStopped; }, 8000));
         if (clear)
@@ -447,9 +438,7 @@ private slots:
         QVERIFY(!QDir(shots).exists());
         QVERIFY(shell.Folders.empty());
 
-        f.Add(TTestMedia::VideoAudioMp4, "clip.mp4");
-        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
-        QVERIFY(f.WaitForPosition());
+        QVERIFY(!f.PlayClip().isEmpty());
         QTest::mouseClick(w.imgbtnPAuse, Qt::LeftButton);
         QTest::mouseClick(w.imgbtnSnap, Qt::LeftButton);
         SetShell(nullptr);
@@ -495,9 +484,7 @@ private slots:
         TPreviewWindow f;
         QVERIFY(f.Show());
         TfrmMain& w = f.W();
-        f.Add(TTestMedia::VideoAudioMp4, "clip.mp4");
-        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
-        QVERIFY(f.WaitForPosition());
+        QVERIFY(!f.PlayClip().isEmpty());
         f.Dialogs.Answers.push_back(TMsgResult::Yes);
         QVERIFY(w.close());
         QCOMPARE(w.FFPlayer.State(), psStop);
@@ -509,9 +496,7 @@ private slots:
     {
         TPreviewWindow f;
         QVERIFY(f.Show());
-        f.Add(TTestMedia::VideoAudioMp4, "clip.mp4");
-        QTest::mouseClick(f.W().imgbtnPlay, Qt::LeftButton);
-        QVERIFY(f.WaitForPosition());
+        QVERIFY(!f.PlayClip().isEmpty());
         f.Window.reset();
         // Events the player had queued for the window are gone with it.
         QTest::qWait(200);
