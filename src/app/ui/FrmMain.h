@@ -38,6 +38,7 @@ class TConversionRun;
 class TFileListDelegate;
 class TfmDirectory;
 class TfrmFileInfo;
+class TfrmPreference;
 class TfrmProgress;
 class TfrmSettings;
 class TParameterBoxControls;
@@ -104,6 +105,7 @@ public:
     // first opened.
     TfrmSettings* SettingsWindow() const { return frmSettings_; }
     TfrmFileInfo* FileInfoWindow() const { return frmFileInfo_; }
+    TfrmPreference* PreferenceWindow() const { return frmPreference_; }
     // The conversion run of the window (its task table, its files).
     const TConversionRun& ConversionRun() const { return *ConversionRun_; }
     // (Re)builds the profile picker from the catalogue and the stored fold
@@ -284,6 +286,7 @@ public slots:
     // Secondary windows (FrmMainSecondaryWindows.cpp).
     void Settings1Click();
     void Infomation1Click();
+    void Options1Click();
 
     // Profile picker (FrmMainProfilePicker.cpp). Positions are in lst1's
     // viewport.
@@ -418,6 +421,7 @@ private:
     TfrmProgress* frmProgress_ = nullptr; // made on the first Start
     TfrmSettings* frmSettings_ = nullptr; // made on first use
     TfrmFileInfo* frmFileInfo_ = nullptr; // made on first use
+    TfrmPreference* frmPreference_ = nullptr; // made on first use
     // After CCAVC: the run goes first. It holds the task table (TaskRows)
     // and the copy of the latest preview frame.
     std::unique_ptr<TConversionRun> ConversionRun_;
