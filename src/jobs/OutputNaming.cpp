@@ -82,14 +82,19 @@ QString SourceBaseName(const QString& sourcePath)
 
 QString PrepareOutputFolder(IniFile& settings, const QString& defaultFolder)
 {
-    QString folder = settings.ReadString(SettingsSection, OutputFolderKey, defaultFolder);
+    return PrepareFolderOfKey(settings, OutputFolderKey, defaultFolder);
+}
+
+QString PrepareFolderOfKey(IniFile& settings, const QString& key, const QString& defaultFolder)
+{
+    QString folder = settings.ReadString(SettingsSection, key, defaultFolder);
     if (!QFileInfo(folder).isDir() && !MakeFolder(folder)) {
         Dialogs().MessageBox(QStringLiteral("Cannot create output directory:") + folder +
                                  QStringLiteral(".It will create default directory ") + defaultFolder +
                                  QStringLiteral("!"),
                              QStringLiteral("Warning"), TMsgIcon::Warning, TMsgButtons::Ok);
         MakeFolder(defaultFolder);
-        WriteOutputFolder(settings, defaultFolder);
+        settings.WriteString(SettingsSection, key, defaultFolder);
         folder = defaultFolder;
     }
     return WithTrailingSlash(folder);

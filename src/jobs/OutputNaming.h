@@ -39,6 +39,9 @@ QString SourceBaseName(const QString& sourcePath);
 // creates the default folder D, stores it as "OutPutDir" and uses it. Should D
 // fail too, D is still returned; writing into it then fails in the engine.
 QString PrepareOutputFolder(IniFile& settings, const QString& defaultFolder);
+// The same for the folder stored under `key` of section "settings" (the
+// snapshot folder has the same fallback).
+QString PrepareFolderOfKey(IniFile& settings, const QString& key, const QString& defaultFolder);
 
 // The destination of `sourcePath`: output folder + base name + "_(new)" +
 // suffix, or with "_(new_1)", "_(new_2)", ... the first candidate that names

@@ -29,8 +29,6 @@ const QString SettingsSection = QStringLiteral("settings");
 const QString ProgramTitle = QStringLiteral("Quenvo iPod Clarvix");
 // Shown until the window is shown and the version of the build replaces it.
 const QString InitialVersionText = QStringLiteral(" ver 1.60 ");
-constexpr int VolumeMaximum = 128;
-constexpr int VolumeOutOfRange = 64;
 
 } // namespace
 
@@ -50,6 +48,7 @@ TfrmMain::TfrmMain(const QString& executableFolder, QWidget* parent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    ShutDownPreview();
     // The children go next; a child that holds the focus (the folder
     // picker's button) would tell the application's focus signal, and
     // handlers of a half-destroyed window must not hear it.
@@ -88,6 +87,7 @@ void TfrmMain::FormCreate(const QString& executableFolder)
     BindOutputFolder();
     BindConversion();
     BindProfilePicker();
+    BindPreviewPanel();
 
     // Outside 0 to 6 nothing is applied: the design-time theme stays.
     suiFileTheme1->ApplyTheme(Settings().ReadInteger(SettingsSection, QStringLiteral("skinIndex"), 0));
@@ -134,14 +134,7 @@ void TfrmMain::FormShow()
     CurrentFormatName = settings.ReadString(SettingsSection, QStringLiteral("FormatName"),
                                             QStringLiteral("iPod Video MPEG-4"));
 
-    trcVolume->setRange(0, VolumeMaximum);
-    const int volume = settings.ReadInteger(SettingsSection, QStringLiteral("volume"), 0);
-    trcVolume->setValue(volume >= 0 && volume <= VolumeMaximum ? volume : VolumeOutOfRange);
-    const int mute = settings.ReadInteger(SettingsSection, QStringLiteral("mute"), 0);
-    if (mute == 1)
-        ckMute->setChecked(true);
-    else if (mute == 0)
-        ckMute->setChecked(false);
+    ShowStoredVolume();
 
     SetupFileListColumns();
 
@@ -186,6 +179,7 @@ bool TfrmMain::FormCloseQuery()
         return false;
     SaveProfileListState();
     StopRunForClosing();
+    FFPlayer.Stop(true);
     PreviewPanelFrame = QImage();
     return true;
 }

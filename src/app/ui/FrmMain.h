@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/ui/ColourThemes.h"
+#include "app/ui/SeekBar.h"
 #include "engine/TFFmpegVCL.h"
 #include "jobs/RunHost.h"
+#include "player/TCustomPlayer.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -36,6 +38,7 @@ class TConversionRun;
 class TFileListDelegate;
 class TfmDirectory;
 class TfrmFileInfo;
+class TfrmPreference;
 class TfrmProgress;
 class TfrmSettings;
 class TParameterBoxControls;
@@ -56,6 +59,7 @@ enum class TFileListMenu;
 //   FrmMainConversion.cpp Start, the run over the file list, the progress window
 //   FrmMainProfilePicker.cpp the profile picker and choosing a profile
 //   FrmMainSecondaryWindows.cpp the per-format settings and file information windows
+//   FrmMainPreview.cpp   the preview panel: its player, buttons, seek bar and volume
 // Controls are public members named as the rest of the program knows them.
 // The window is the conversion run's view of the file list (IRunHost).
 class TfrmMain : public QMainWindow, private IRunHost
@@ -101,6 +105,7 @@ public:
     // first opened.
     TfrmSettings* SettingsWindow() const { return frmSettings_; }
     TfrmFileInfo* FileInfoWindow() const { return frmFileInfo_; }
+    TfrmPreference* PreferenceWindow() const { return frmPreference_; }
     // The conversion run of the window (its task table, its files).
     const TConversionRun& ConversionRun() const { return *ConversionRun_; }
     // (Re)builds the profile picker from the catalogue and the stored fold
@@ -160,6 +165,8 @@ public:
     // The conversion engine; every conversion and every probe made while
     // adding files goes through it.
     TFFmpegVCL CCAVC;
+    // The preview panel's player; it renders into pan1 and draws no effects.
+    TFFPlayer FFPlayer;
 
     // Preview panel.
     QGroupBox* suiGroupBox1;
@@ -170,9 +177,17 @@ public:
     QToolButton* imgbtnPAuse;
     QToolButton* imgbtnStop;
     QToolButton* imgbtnSnap;
-    QSlider* trcPreview;
+    TSeekBar* trcPreview;
     QSlider* trcVolume;
     QCheckBox* ckMute;
+
+    // Preview state.
+    bool PreviewPaused = false;
+    bool PreviewStopped = true; // also after the end of the file
+    // Play was pressed on an empty list: the files added next start playing.
+    bool PlayAfterAdd = false;
+    qint64 PreviewDuration = 0;     // microseconds, as the player reported it
+    QFrame* PreviewPanel = nullptr; // whose size the display takes (pan1 once play was pressed)
 
     // Output profile, its parameters and the output folder.
     QGroupBox* grpOutput;
@@ -256,9 +271,22 @@ public slots:
     // Conversion (FrmMainConversion.cpp).
     void btnStartClick();
 
+    // Preview panel (FrmMainPreview.cpp).
+    void imgbtnPlayClick();
+    void imgbtnPauseClick();
+    void imgbtnStopClick();
+    // Saves the picture on screen (full and at pan1's size) and opens the folder.
+    void imgbtnSnapClick();
+    void lvFilesDblClick();
+    void trcPreviewChange() {}
+    void trcVolumeChange();
+    void trcVolumeMouseUp();
+    void ckMuteClick();
+
     // Secondary windows (FrmMainSecondaryWindows.cpp).
     void Settings1Click();
     void Infomation1Click();
+    void Options1Click();
 
     // Profile picker (FrmMainProfilePicker.cpp). Positions are in lst1's
     // viewport.
@@ -299,7 +327,7 @@ private:
     void ShowSkinCheckMark();
 
     // FrmMainMessages.cpp
-    void ApplicationEvents1Message(QEvent* event);
+    void ApplicationEvents1Message(QObject* watched, QEvent* event);
 
     // FrmMainParameters.cpp
     void BindParameterBoxes();
@@ -326,6 +354,30 @@ private:
 
     // FrmMainOutputFolder.cpp
     void BindOutputFolder();
+
+    // FrmMainPreview.cpp
+    enum class TPreviewLook { Stopped, Playing, Paused };
+    void BindPreviewPanel();
+    // Closing: the player ends and no event of it reaches the window any more.
+    void ShutDownPreview();
+    // Play was pressed on an empty list and files were added: play them.
+    void PlayAddedFiles();
+    // A left button release on the seek bar (seek) or the volume bar (store).
+    void PreviewMouseReleased(QObject* watched, QEvent* event);
+    // Loads the player's libraries when they are not; a failure goes to mmoLog.
+    bool LoadPlayerLibraries();
+    void PlayRow(QTreeWidgetItem* row);
+    void ShowPreviewLook(TPreviewLook look);
+    void ClearPreviewTimes();
+    // The seek bar released: seek to its position's share of the duration.
+    void SeekPreviewToBar();
+    // Start-up: the volume bar and the mute box from the settings, and the
+    // player following both.
+    void ShowStoredVolume();
+    void FFPlayerFileOpen(qint64 ADuration, int AFrameWidth, int AFrameHeight, int& AScreenWidth,
+                          int& AScreenHeight);
+    void FFPlayerPosition(qint64 APTS);
+    void FFPlayerState(TPlayState AState);
 
     // FrmMainConversion.cpp: the run's view of the list and the window.
     void BindConversion();
@@ -369,6 +421,7 @@ private:
     TfrmProgress* frmProgress_ = nullptr; // made on the first Start
     TfrmSettings* frmSettings_ = nullptr; // made on first use
     TfrmFileInfo* frmFileInfo_ = nullptr; // made on first use
+    TfrmPreference* frmPreference_ = nullptr; // made on first use
     // After CCAVC: the run goes first. It holds the task table (TaskRows)
     // and the copy of the latest preview frame.
     std::unique_ptr<TConversionRun> ConversionRun_;

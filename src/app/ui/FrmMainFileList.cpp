@@ -199,9 +199,13 @@ void TfrmMain::btnAddClick()
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(OpenDialogNameFilters(OpenDialogFilterText()));
     dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        // A later add must not start playing what play did not ask for.
+        PlayAfterAdd = false;
         return;
+    }
     AddSourceFiles(dialog.selectedFiles());
+    PlayAddedFiles();
 }
 
 void TfrmMain::AddSourceFiles(const QStringList& fileNames)
@@ -297,12 +301,6 @@ void TfrmMain::btnClearClick()
     CCAVC.ClearTasks();
     lvFiles->clear(); // every record goes with its row
     StopPreviewPlayer();
-}
-
-void TfrmMain::StopPreviewPlayer()
-{
-    // The preview panel plays nothing yet, so no file of the list is held
-    // open by it.
 }
 
 void TfrmMain::SetEveryCheck(bool checked)

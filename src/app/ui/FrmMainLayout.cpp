@@ -157,8 +157,9 @@ QGroupBox* TfrmMain::CreatePreviewPanel()
     times->addWidget(lblPTS);
     column->addLayout(times);
 
-    trcPreview = new QSlider(Qt::Horizontal, suiGroupBox1);
-    trcPreview->setTickPosition(QSlider::NoTicks);
+    trcPreview = new TSeekBar(suiGroupBox1);
+    // The message filter finds the seek bar by this name.
+    trcPreview->setObjectName(QStringLiteral("trcPreview"));
     column->addWidget(trcPreview);
 
     imgbtnPlay = previewButton(suiGroupBox1, QStringLiteral("play"), QStyle::SP_MediaPlay);

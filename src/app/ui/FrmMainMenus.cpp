@@ -64,7 +64,8 @@ void TfrmMain::CreateMenus()
     connect(About, &QAction::triggered, this, &TfrmMain::AboutClick);
 
     // The commands of these items are not part of the window yet.
-    for (QAction* pending : {Crop1, Trim1, WaterMark1, Preference1})
+    connect(Preference1, &QAction::triggered, this, &TfrmMain::Options1Click);
+    for (QAction* pending : {Crop1, Trim1, WaterMark1})
         pending->setEnabled(false);
 }
 

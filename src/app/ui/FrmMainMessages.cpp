@@ -6,15 +6,16 @@
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    ApplicationEvents1Message(event);
+    ApplicationEvents1Message(watched, event);
     if (SwallowsPickerDoubleClick(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::ApplicationEvents1Message(QEvent* event)
+void TfrmMain::ApplicationEvents1Message(QObject* watched, QEvent* event)
 {
     profilePicker_->CloseOnPressElsewhere(event);
+    PreviewMouseReleased(watched, event);
 }
 
 void TfrmMain::ApplicationEvents1Deactivate()

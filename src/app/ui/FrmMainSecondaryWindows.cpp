@@ -1,10 +1,12 @@
 // The secondary windows the main window opens: the per-format settings
-// editor (File > Settings) and the file information window (the list's
-// popup). Both are made on first use, kept, and shown modally.
+// editor (File > Settings), the preferences (Tools > Preference) and the file
+// information window (the list's popup). All are made on first use, kept,
+// and shown modally.
 #include "app/ui/FrmMain.h"
 
 #include "app/GlobalObject.h"
 #include "windows/FrmFileInfo.h"
+#include "windows/FrmPreference.h"
 #include "windows/FrmSettings.h"
 
 void TfrmMain::Settings1Click()
@@ -26,4 +28,11 @@ void TfrmMain::Infomation1Click()
     frmFileInfo_->SetRecord(SelectedRecord());
     frmFileInfo_->exec();
     frmFileInfo_->SetRecord(nullptr);
+}
+
+void TfrmMain::Options1Click()
+{
+    if (!frmPreference_)
+        frmPreference_ = new TfrmPreference(GlobalObject->SettingsFile(), DefaultOutputFolder(), this);
+    frmPreference_->exec();
 }

@@ -1,7 +1,10 @@
 #include "jobs/ui/FrmProgress.h"
 
+#include "app/GlobalObject.h"
+#include "app/IniFile.h"
 #include "jobs/FitRect.h"
 #include "jobs/RunProgressTexts.h"
+#include "jobs/Snapshot.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,7 +98,7 @@ void TfrmProgress::CreateControls()
 
     imgbtnSnap = new QToolButton(this);
     imgbtnSnap->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    imgbtnSnap->setToolTip(QStringLiteral("capture image"));
+    imgbtnSnap->setToolTip(QStringLiteral("Save snapshot picture"));
     imgbtnSnap->setAutoRaise(true);
     imgbtnSnap->setGeometry(Margin, top, 28, ButtonHeight);
 
@@ -120,6 +123,7 @@ void TfrmProgress::CreateControls()
     connect(btnPause, &QPushButton::clicked, this, &TfrmProgress::btnPauseClick);
     connect(btnResume, &QPushButton::clicked, this, &TfrmProgress::btnResumeClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmProgress::btnCancelClick);
+    connect(imgbtnSnap, &QToolButton::clicked, this, &TfrmProgress::imgbtnSnapClick);
     connect(Timer1, &QTimer::timeout, this, &TfrmProgress::Timer1Timer);
 }
 
@@ -187,6 +191,14 @@ void TfrmProgress::btnResumeClick()
 void TfrmProgress::btnCancelClick()
 {
     close();
+}
+
+void TfrmProgress::imgbtnSnapClick()
+{
+    if (FPreviewFrame.width() <= 0 || !GlobalObject)
+        return;
+    IniFile settings(GlobalObject->SettingsFile());
+    WriteSnapshot(settings, DefaultOutputFolder(), FPreviewFrame.copy(), FCanvas.copy());
 }
 
 void TfrmProgress::done(int result)

@@ -54,13 +54,16 @@ public:
     QPushButton* btnPause;
     QPushButton* btnResume;
     QPushButton* btnCancel;
-    QToolButton* imgbtnSnap; // the snapshot of the preview frame comes with the preferences
+    QToolButton* imgbtnSnap;
     QTimer* Timer1;
 
 public slots:
     void btnPauseClick();
     void btnResumeClick();
     void btnCancelClick();
+    // Saves the latest preview frame (full) and imgPreview's picture (small);
+    // the folder is not opened, the run goes on.
+    void imgbtnSnapClick();
     void Timer1Timer();
 
 protected:

@@ -5,11 +5,47 @@
 #include "platform/DialogService.h"
 #include "support/TemporaryFolder.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+// What the open dialog of the file list looked like when it was answered.
+struct TAnsweredOpenDialog
+{
+    bool Seen = false;
+    QStringList Filters;
+    QFileDialog::FileMode Mode = QFileDialog::AnyFile;
+};
+
+// Runs `open`, which shows the file list's open dialog modally, and answers
+// the dialog: cancels it when `selection` is empty, otherwise chooses
+// `selection` (as typed into its name box) in `folder`.
+inline TAnsweredOpenDialog AnswerOpenDialog(const std::function<void()>& open, const QString& folder,
+                                            const QString& selection)
+{
+    TAnsweredOpenDialog answered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answered = {true, dialog->nameFilters(), dialog->fileMode()};
+        if (selection.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        dialog->selectFile(selection);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    open();
+    return answered;
+}
 
 // A main window over a settings file of its own in a temporary folder (never
 // the program's real one), with every message box recorded.

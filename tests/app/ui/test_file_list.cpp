@@ -478,29 +478,13 @@ private slots:
         QVERIFY(f.Show());
         const QString first = f.Clip(TTestMedia::VideoAudioMp4, "first.mp4");
         const QString second = f.Clip(TTestMedia::AudioMp3, "second.mp3");
-        QStringList filters;
-        QFileDialog::FileMode mode = QFileDialog::AnyFile;
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen = true;
-            filters = dialog->nameFilters();
-            mode = dialog->fileMode();
-            if (!accept) {
-                dialog->reject();
-                return;
-            }
-            dialog->setDirectory(f.Clips());
-            dialog->selectFile("\"first.mp4\" \"second.mp3\"");
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        QTest::mouseClick(f.W().btnAdd, Qt::LeftButton);
+        const TAnsweredOpenDialog dialog =
+            AnswerOpenDialog([&] { QTest::mouseClick(f.W().btnAdd, Qt::LeftButton); }, f.Clips(),
+                             accept ? QStringLiteral("\"first.mp4\" \"second.mp3\"") : QString());
 
-        QVERIFY(seen);
-        QCOMPARE(filters, OpenDialogNameFilters(OpenDialogFilterText()));
-        QCOMPARE(mode, QFileDialog::ExistingFiles);
+        QVERIFY(dialog.Seen);
+        QCOMPARE(dialog.Filters, OpenDialogNameFilters(OpenDialogFilterText()));
+        QCOMPARE(dialog.Mode, QFileDialog::ExistingFiles);
         if (accept) {
             QCOMPARE(f.Count(), 2);
             QVERIFY(f.Captions().contains(first));

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -474,6 +475,63 @@ private slots:
         QVERIFY(w.ProgressWindow() == nullptr);
         QVERIFY(!w.ConversionRun().RunGoing());
         QVERIFY(f.Progress(0).isEmpty());
+    }
+
+    void startingARunStopsThePreview()
+    {
+        TConversionWindow f;
+        QVERIFY(f.Show());
+        TfrmMain& w = f.W();
+        w.AddSourceFiles({f.Clip(TTestMedia::VideoAudioMp4, "a.mp4")});
+        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.State() == psPlay; }, 5000));
+        bool seen = false;
+        TPlayState stateDuringRun = psPlay;
+        f.StartAndWatch([&](const TProgressShot&) {
+            if (seen)
+                return;
+            seen = true;
+            stateDuringRun = w.FFPlayer.State();
+        });
+        QVERIFY(seen);
+        QCOMPARE(stateDuringRun, psStop);
+        QVERIFY(w.PreviewStopped);
+        QVERIFY(w.imgbtnPlay->isEnabled());
+        QVERIFY(!w.imgbtnStop->isEnabled());
+    }
+
+    void theProgressWindowsSnapshotSavesThePreviewFrameWithoutOpeningTheFolder()
+    {
+        TConversionWindow f;
+        const QString shots = f.Folder.FilePath("shots");
+        f.Settings().WriteString("settings", "SnapOutPutDir", shots);
+        QVERIFY(f.Show());
+        TfrmMain& w = f.W();
+        w.AddSourceFiles({f.Clip(TTestMedia::VideoAudioMp4, "a.mp4")});
+        f.SlowDownFrames(20);
+        bool snapped = false;
+        size_t foldersOpenedBefore = 0, foldersOpenedAfter = 0;
+        QStringList written;
+        QSize full, small;
+        f.StartAndWatch([&](const TProgressShot&) {
+            TfrmProgress* p = w.ProgressWindow();
+            if (snapped || w.ConversionRun().PreviewFrame().isNull() || p->PreviewCanvas().isNull())
+                return;
+            snapped = true;
+            foldersOpenedBefore = f.Shell.Folders.size();
+            QTest::mouseClick(p->imgbtnSnap, Qt::LeftButton);
+            foldersOpenedAfter = f.Shell.Folders.size();
+            written = QDir(shots).entryList(QDir::Files, QDir::Name);
+            full = QImageReader(shots + "/Snapshot_full.bmp").size();
+            small = QImageReader(shots + "/Snapshot_small.jpg").size();
+            QVERIFY(p->isVisible());
+        });
+        QVERIFY(snapped);
+        QCOMPARE(foldersOpenedAfter, foldersOpenedBefore);
+        QCOMPARE(written, QStringList({"Snapshot_full.bmp", "Snapshot_full.jpg", "Snapshot_small.bmp",
+                                       "Snapshot_small.jpg"}));
+        QCOMPARE(full, w.ConversionRun().PreviewFrame().size());
+        QCOMPARE(small, w.ProgressWindow()->imgPreview->size());
     }
 
     void closingTheMainWindowDuringARunStopsIt()

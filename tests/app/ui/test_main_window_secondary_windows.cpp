@@ -1,8 +1,10 @@
 #include "MainWindowFixture.h"
 
+#include "app/GlobalObject.h"
 #include "support/ProfileBoxTesting.h"
 #include "support/TestMedia.h"
 #include "windows/FrmFileInfo.h"
+#include "windows/FrmPreference.h"
 #include "windows/FrmSettings.h"
 
 #include <QAction>
@@ -87,6 +89,17 @@ class TestMainWindowSecondaryWindows : public QObject
     Q_OBJECT
 
 private slots:
+    void preferenceOpensThePreferencesWindowOverTheProgramsSettings()
+    {
+        TSecondaryWindows f;
+        QVERIFY(f.W().Preference1->isEnabled());
+        QString shownFolder;
+        TSecondaryWindows::RunModal(
+            f.W().Preference1, [&] { return f.W().PreferenceWindow(); },
+            [&] { shownFolder = f.W().PreferenceWindow()->edtSnapDirectory->text(); });
+        QCOMPARE(shownFolder, DefaultOutputFolder());
+    }
+
     void settingsOkOnAnotherProfileMakesItTheMainWindowsProfile()
     {
         TSecondaryWindows f;

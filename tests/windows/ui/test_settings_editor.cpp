@@ -1,6 +1,7 @@
 #include "app/IniFile.h"
 #include "app/ProfilePickerRows.h"
 #include "platform/DialogService.h"
+#include "support/IniFileKeys.h"
 #include "support/ProfileBoxTesting.h"
 #include "support/TemporaryFolder.h"
 #include "windows/FrmSettings.h"
@@ -22,23 +23,6 @@ const QString H264Name = QStringLiteral("iPod Video H.264 (*.mp4)");      // cod
 const QString Mpeg4Name = QStringLiteral("iPod Video MPEG-4 (*.mp4)");    // code 0, no catalogue section
 const QString Mp3Name = QStringLiteral("MP3 MPEG Layer-3 Audio (*.mp3)"); // code 500
 const QString MovName = QStringLiteral("MOV - Quick Time Video (*.mov)"); // code 300
-
-// The keys of a section in the order the file holds them.
-QStringList keysOf(const QString& file, const QString& section)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList keys;
-    bool inside = false;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('[')))
-            inside = line.trimmed() == QLatin1Char('[') + section + QLatin1Char(']');
-        else if (inside && line.contains(QLatin1Char('=')))
-            keys << line.section(QLatin1Char('='), 0, 0);
-    }
-    return keys;
-}
 
 // The settings editor over a settings file and a catalogue of its own in a
 // temporary folder, with every message box recorded.
@@ -315,7 +299,7 @@ private slots:
         QCOMPARE(f.Value("formatInfo1", "iChannel"), QStringLiteral("<none>"));
 
         w.btnOk->click();
-        QCOMPARE(keysOf(f.SettingsFile(), "formatInfo1"),
+        QCOMPARE(IniFileKeys(f.SettingsFile(), "formatInfo1"),
                  (QStringList{"Description",   "iVideoSize",      "iVideoBitRate",    "iVideoEncoder",
                               "iFrameRate",    "iSampleRate",     "iAudioBitRate",    "iChannel",
                               "iVolume",       "iAudioEncoder",   "paraVideoSize",    "paraVideoBitRate",

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Texts of the time labels of the preview panel and the editors.
+
+// A position in microseconds as "HH:MM:SS.mmm" (hours may take more digits).
+QString FormatPlayTime(qint64 microseconds);
+
+// A length in microseconds as "H:MM:SS", rounded to whole seconds; an unknown
+// (negative) length shows as 0:00:00.
+QString FormatPlayLength(qint64 microseconds);
