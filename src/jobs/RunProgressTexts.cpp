@@ -1,12 +1,14 @@
 #include "jobs/RunProgressTexts.h"
 
+#include "jobs/ShortFileName.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr int WholeSourceLimit = 51; // shorter captions are shown whole
-constexpr int ShortSourceHead = 44;  // characters kept of a longer one
+constexpr int LongestWholeSource = 50; // captions up to this length are shown whole
+constexpr int ShortSourceHead = 44;    // characters kept of a longer one
 
 } // namespace
 
@@ -43,24 +45,9 @@ QString TaskNumberText(int taskIndex, int taskCount)
            QLatin1Char(']');
 }
 
-QString FileExtension(const QString& path)
-{
-    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < nameStart)
-        return QString();
-    return path.mid(dot);
-}
-
 QString ShortSourceText(const QString& sourcePath)
 {
-    if (sourcePath.size() < WholeSourceLimit)
-        return sourcePath;
-    qsizetype head = ShortSourceHead;
-    // Never cut a character outside the basic plane in half.
-    if (sourcePath.at(head - 1).isHighSurrogate())
-        --head;
-    return sourcePath.left(head) + QStringLiteral("..") + FileExtension(sourcePath);
+    return ShortenedFileName(sourcePath, LongestWholeSource, ShortSourceHead);
 }
 
 TRunProgressTexts MakeRunProgressTexts(const TProgressValues& values, const QString& sourcePath)

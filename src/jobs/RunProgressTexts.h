@@ -48,9 +48,6 @@ QString SecondsText(qint64 microseconds);
 QString KilobytesText(qint64 bytes);
 // "[" + (index + 1) + "/" + count + "]".
 QString TaskNumberText(int taskIndex, int taskCount);
-// The extension of a path's file name with its dot ("/a/b.c.mp4" gives
-// ".mp4"); empty when the name has no ".".
-QString FileExtension(const QString& path);
 // The source as lblOutput shows it: whole when shorter than 51 characters,
 // else its first 44 characters, "..", and its extension.
 QString ShortSourceText(const QString& sourcePath);

@@ -19,3 +19,10 @@ QString FormatPlayLength(qint64 microseconds)
     return QString::asprintf("%lld:%.2lld:%.2lld", static_cast<long long>(seconds / 3600),
                              static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
 }
+
+qint64 SeekBarTime(int position, int maximum, qint64 duration)
+{
+    if (maximum <= 0)
+        return 0;
+    return static_cast<qint64>(double(position) / double(maximum) * double(duration));
+}

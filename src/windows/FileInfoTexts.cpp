@@ -1,6 +1,7 @@
 #include "windows/FileInfoTexts.h"
 
-#include <QFileInfo>
+#include "jobs/ShortFileName.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -23,11 +24,7 @@ bool IsSourceNameShortened(const QString& fileName)
 
 QString ShortSourceName(const QString& fileName)
 {
-    if (!IsSourceNameShortened(fileName))
-        return fileName;
-    const QString suffix = QFileInfo(fileName).suffix();
-    const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    return fileName.left(ShortenedNameHead) + QStringLiteral("..") + extension + QStringLiteral("  ");
+    return ShortenedFileName(fileName, LongestWholeName, ShortenedNameHead, QStringLiteral("  "));
 }
 
 QString DurationSecondsText(qint64 durationUS)

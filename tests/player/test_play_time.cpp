@@ -33,3 +33,23 @@ TEST(PlayTime, LengthsAreRoundedToWholeSecondsAndUnknownShowsZero)
     for (const auto& [microseconds, text] : cases)
         EXPECT_EQ(FormatPlayLength(microseconds), QString::fromLatin1(text)) << microseconds;
 }
+
+TEST(PlayTime, SeekBarPositionsStandForTheirShareOfTheDuration)
+{
+    struct Case
+    {
+        int Position;
+        int Maximum;
+        qint64 Duration;
+        qint64 Time;
+    };
+    const std::vector<Case> cases = {
+        {186, 372, 10000000, 5000000}, // the middle
+        {1, 3, 1000000, 333333},       // truncated
+        {372, 372, 7000001, 7000001},
+        {5, 0, 10000000, 0}, // a bar without range
+        {10, 100, -1, 0},    // unknown duration: nothing before the start
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SeekBarTime(c.Position, c.Maximum, c.Duration), c.Time) << c.Position << "/" << c.Maximum;
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/ColourThemes.h"
-#include "app/ui/SeekBar.h"
+#include "player/ui/SeekBar.h"
 #include "engine/TFFmpegVCL.h"
 #include "jobs/RunHost.h"
 #include "player/TCustomPlayer.h"

@@ -3,7 +3,7 @@
 // progress in the progress window, and is stopped when the window closes.
 #include "app/ui/FrmMain.h"
 
-#include "app/ui/FileListItem.h"
+#include "jobs/ui/FileListItem.h"
 #include "jobs/ConversionRun.h"
 #include "jobs/FileListRules.h"
 #include "jobs/ui/FrmProgress.h"

@@ -6,7 +6,7 @@
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
 #include "app/ui/FileListDelegate.h"
-#include "app/ui/FileListItem.h"
+#include "jobs/ui/FileListItem.h"
 #include "jobs/FileListRules.h"
 #include "jobs/OutputNaming.h"
 #include "probe/AVProbe.h"

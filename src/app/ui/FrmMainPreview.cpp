@@ -255,8 +255,7 @@ void TfrmMain::SeekPreviewToBar()
     // Nothing to seek in a file of unknown length (its slider is hidden).
     if (trcPreview->maximum() <= 0 || PreviewDuration <= 0)
         return;
-    const double share = double(trcPreview->value()) / double(trcPreview->maximum());
-    FFPlayer.Seek(0, false, qint64(share * double(PreviewDuration)));
+    FFPlayer.Seek(0, false, SeekBarTime(trcPreview->value(), trcPreview->maximum(), PreviewDuration));
 }
 
 void TfrmMain::trcVolumeChange()

@@ -2,6 +2,7 @@
 
 #include "jobs/TlvFilesRecord.h"
 
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <memory>
@@ -37,3 +38,21 @@ public:
 private:
     std::unique_ptr<TlvFilesRecord> FRecord;
 };
+
+// The row an editor works on: the list's selected row; with none selected
+// and rows in the list, the first row is selected and used. Null for an
+// empty list.
+inline TFileListItem* EditedFileListRow(QTreeWidget* list)
+{
+    if (list == nullptr)
+        return nullptr;
+    QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty() && list->topLevelItemCount() > 0) {
+        list->clearSelection();
+        list->setCurrentItem(list->topLevelItem(0));
+        selected = list->selectedItems();
+    }
+    if (selected.isEmpty() || selected.first()->type() != TFileListItem::ItemType)
+        return nullptr;
+    return static_cast<TFileListItem*>(selected.first());
+}

@@ -1,4 +1,4 @@
-#include "app/ui/SeekBar.h"
+#include "player/ui/SeekBar.h"
 
 #include <QPainter>
 #include <QStyleOptionSlider>
