@@ -211,10 +211,7 @@ void TfrmMain::FFPlayerFileOpen(qint64 ADuration, int AFrameWidth, int AFrameHei
     }
     PreviewDuration = ADuration;
     lblPTS->setText(FormatPlayLength(ADuration));
-    trcPreview->setTickInterval(1);
-    trcPreview->setMaximum(trcPreview->width());
-    trcPreview->SetSliderVisible(ADuration > 0);
-    trcPreview->setValue(0);
+    trcPreview->PrepareForFile(ADuration, 1);
 }
 
 void TfrmMain::FFPlayerPosition(qint64 APTS)
