@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/ui/profile/ParameterBoxDelegate.h"
+#include "support/ProfileBoxTesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,14 +36,6 @@ iChannel=0
 iVolume=1
 iAudioEncoder=0
 )";
-
-QStringList items(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
 
 // The main window over the catalogue above with profile 1 loaded.
 struct TProfileWindow : TMainWindowFixture
@@ -82,7 +75,7 @@ private slots:
     {
         TProfileWindow f;
         TfrmMain& w = *f.Window;
-        QCOMPARE(items(w.cmbVideoSize), (QStringList{"320x240", "640x480", "as source"}));
+        QCOMPARE(ComboItems(w.cmbVideoSize), (QStringList{"320x240", "640x480", "as source"}));
         QCOMPARE(w.cmbVideoSize->currentText(), QStringLiteral("640x480"));
         QCOMPARE(w.cmbVideoBitRate->currentText(), QStringLiteral("1500"));
         QCOMPARE(w.cmbFrameRate->currentText(), QStringLiteral("29.97"));
