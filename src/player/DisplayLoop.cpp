@@ -231,6 +231,20 @@ int TPlayback::ShownSlotLocked() const
     return FShownSlot;
 }
 
+QImage& TPlayback::DisplayImage(int width, int height)
+{
+    // An image only this thread still holds can be written without the
+    // surface seeing a half-scaled picture (writing a shared one would also
+    // make Qt copy it into an unaligned buffer).
+    for (QImage& image : FDisplayImages)
+        if (image.width() == width && image.height() == height && image.isDetached())
+            return image;
+    QImage& oldest = FDisplayImages[FNextDisplayImage];
+    FNextDisplayImage = (FNextDisplayImage + 1) % FDisplayImages.size();
+    oldest = ScalerImage(width, height);
+    return oldest;
+}
+
 void TPlayback::ShowPicture(TPictureSlot& slot)
 {
     int slotWidth, slotHeight;
@@ -266,7 +280,7 @@ void TPlayback::ShowPicture(TPictureSlot& slot)
     if (width <= 0 || height <= 0)
         return;
 
-    QImage image = ScalerImage(width, height);
+    QImage& image = DisplayImage(width, height);
     if (image.isNull())
         return;
     {
@@ -279,9 +293,8 @@ void TPlayback::ShowPicture(TPictureSlot& slot)
             if (FSubSize > 0) {
                 const TSubpictureSlot& subtitle = FSubpictures[size_t(FSubRead)];
                 if (slotPts >= subtitle.Pts + subtitle.Subtitle.start_display_time / 1000.0)
-                    for (unsigned i = 0; i < subtitle.Subtitle.num_rects; ++i)
-                        BlendSubtitleRect(overlay->data, overlay->linesize, slotWidth, slotHeight,
-                                          *subtitle.Subtitle.rects[i]);
+                    BlendSubtitleOnce(overlay->data, overlay->linesize, slotWidth, slotHeight, subtitle.Subtitle,
+                                      subtitle.Pts, slot.BlendedSubtitlePts);
             }
         }
         FDisplayScaler.reset(sws_getCachedContext(FDisplayScaler.release(), slotWidth, slotHeight,

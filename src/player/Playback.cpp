@@ -90,8 +90,10 @@ void TPlayback::Close()
     }
     // On the main thread (a forced end) the reader's decoders may be waiting
     // for it to deliver a log line or a hook's message: pump while waiting.
+    // Any other thread (the display thread) simply joins.
     if (FReaderThread.joinable()) {
-        WaitWhilePumping([this] { return FReaderFinished.load(); }, int(OpenPollStep.count()));
+        if (IsMainThread())
+            WaitWhilePumping([this] { return FReaderFinished.load(); }, int(OpenPollStep.count()));
         FReaderThread.join();
     }
     if (FTickerThread.joinable())

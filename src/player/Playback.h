@@ -6,6 +6,7 @@
 #include "player/PacketQueue.h"
 #include "player/Waveform.h"
 
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class TAudioOutput;
@@ -27,6 +29,10 @@ struct TPictureSlot
 {
     std::mutex OverlayLock;
     FramePtr Overlay;                   // --- protected by OverlayLock
+    // The subtitle blended into this picture (its time), so that repaints of
+    // a paused picture do not blend a half-transparent subtitle over itself
+    // again and again; cleared when a new picture is written.
+    std::optional<double> BlendedSubtitlePts; // --- protected by OverlayLock
     int Width = 0, Height = 0;          // --- protected by the picture queue's lock
     int PixelFormat = AV_PIX_FMT_NONE;  // --- protected by the picture queue's lock
     AVRational SampleAspect{0, 1};      // --- protected by the picture queue's lock
@@ -250,6 +256,12 @@ private:
     int FDisplayWidth = 0, FDisplayHeight = 0;
     bool FDisplayOpen = false;
     SwsContextPtr FDisplayScaler;
+    // Two display images taken in turn, so that a picture is never scaled
+    // into the image the surface may still be painting; a new one is made
+    // only when the size changes or the surface holds on to both.
+    std::array<QImage, 2> FDisplayImages;
+    size_t FNextDisplayImage = 0;
+    QImage& DisplayImage(int width, int height);
 
     // The video decoder's notion of the hook conversions (its thread alone).
     TFrameToBitmap FHookConverter;

@@ -86,3 +86,14 @@ void BlendSubtitleRect(uint8_t* const planes[3], const int linesizes[3], int wid
         }
     }
 }
+
+bool BlendSubtitleOnce(uint8_t* const planes[3], const int linesizes[3], int width, int height,
+                       const AVSubtitle& subtitle, double subtitlePts, std::optional<double>& blendedPts)
+{
+    if (blendedPts == subtitlePts)
+        return false;
+    for (unsigned i = 0; i < subtitle.num_rects; ++i)
+        BlendSubtitleRect(planes, linesizes, width, height, *subtitle.rects[i]);
+    blendedPts = subtitlePts;
+    return true;
+}

@@ -245,6 +245,7 @@ int TVideoDecoder::OutputPicture(double pts, int64_t pos)
         std::lock_guard<std::mutex> overlayGuard(slot.OverlayLock);
         if (slot.Overlay) {
             CopyIntoOverlay(slot.Overlay.get(), width, height);
+            slot.BlendedSubtitlePts.reset();
             RunHook(slot.Overlay.get(), width, height, pts);
             filled = true;
         }

@@ -145,3 +145,34 @@ TEST(SubtitleBlending, ClipsRectanglesToThePicture)
         EXPECT_EQ(covered, std::min(c.W, 5) * std::min(c.H, 3)) << c.X << "," << c.Y;
     }
 }
+
+// A paused picture is shown again and again (repaints, resizes): a half
+// transparent subtitle is blended into it once, not once per showing, and
+// again only into a new picture or for another subtitle.
+TEST(SubtitleBlending, ASubtitleIsBlendedIntoAPictureOnce)
+{
+    TSmallPicture picture(4, 4, 16, 128, 128);
+    TOneColourRect rect(0, 0, 2, 2, Yuva(128, 81, 90, 240));
+    AVSubtitleRect* rects[] = {&rect.Rect};
+    AVSubtitle subtitle{};
+    subtitle.num_rects = 1;
+    subtitle.rects = rects;
+    std::optional<double> blended;
+
+    EXPECT_TRUE(BlendSubtitleOnce(picture.Planes.data(), picture.Linesizes.data(), 4, 4, subtitle, 2.0, blended));
+    EXPECT_EQ(picture.LumaAt(0, 0), 48);
+    for (int showing = 0; showing < 3; ++showing)
+        EXPECT_FALSE(
+            BlendSubtitleOnce(picture.Planes.data(), picture.Linesizes.data(), 4, 4, subtitle, 2.0, blended));
+    EXPECT_EQ(picture.LumaAt(0, 0), 48);
+
+    // The next subtitle is blended over what the picture holds.
+    EXPECT_TRUE(BlendSubtitleOnce(picture.Planes.data(), picture.Linesizes.data(), 4, 4, subtitle, 3.5, blended));
+    EXPECT_EQ(picture.LumaAt(0, 0), 64); // ((255-128)*48 + 128*81)/255
+
+    // A new picture in the slot starts without a subtitle.
+    TSmallPicture next(4, 4, 16, 128, 128);
+    blended.reset();
+    EXPECT_TRUE(BlendSubtitleOnce(next.Planes.data(), next.Linesizes.data(), 4, 4, subtitle, 3.5, blended));
+    EXPECT_EQ(next.LumaAt(0, 0), 48);
+}
