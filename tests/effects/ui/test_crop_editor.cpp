@@ -385,6 +385,23 @@ private slots:
             [&] { return w.FFPlayer.State() == psPlay || w.FFPlayer.State() == psResume; }, 5000));
     }
 
+    void movingTheSeekBarSeeksUnlessTheWindowSetsIt()
+    {
+        TCropEditor e(Clip640x480());
+        TfrmCrop& w = e.W();
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.Position() > 1000000; }, 5000));
+        // Seeking back is told apart from playing on by the position going down.
+        w.PositionGuard = true;
+        w.trcPreview->setValue(w.trcPreview->maximum() / 10);
+        w.PositionGuard = false;
+        QTest::qWait(300);
+        QVERIFY2(w.FFPlayer.Position() > 1000000, qPrintable(QString::number(w.FFPlayer.Position())));
+
+        w.trcPreview->setValue(w.trcPreview->maximum() / 10 + 1);
+        QVERIFY2(QTest::qWaitFor([&] { return w.FFPlayer.Position() < 700000; }, 3000),
+                 qPrintable(QString::number(w.FFPlayer.Position())));
+    }
+
     void closingWhilePlayingEndsCleanly()
     {
         TCropEditor e(Clip640x480());
