@@ -361,6 +361,18 @@ private slots:
             2000));
     }
 
+    void aWatermarkPictureThatCannotBeReadLeavesThePreviewAsItWas()
+    {
+        TCropEditor e(GreyClip(), [](TlvFilesRecord& r) {
+            r.WaterMarkImage = QDir(TestMediaFolder()).filePath("no such picture.bmp");
+            r.CropLeft = 40;
+        });
+        TfrmCrop& w = e.W();
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.Position() > 500000; }, 5000));
+        QVERIFY(w.FrameBitmapCopy().isNull());
+        QVERIFY(w.imgbtnpause->isEnabled());
+    }
+
     void pauseResumeAndTheEndFollowThePlayerAndPlayStartsAgain()
     {
         TCropEditor e(Clip640x480());
