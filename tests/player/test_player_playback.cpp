@@ -368,3 +368,24 @@ TEST_F(TPlayerTest, TextSubtitlesAreDecodedButNotDrawn)
     EXPECT_EQ(withStream, *Player->CurrentFrame());
     EXPECT_TRUE(PlayerErrors().isEmpty()) << PlayerErrors().join('\n').toStdString();
 }
+
+// Pausing at once after the first picture and resuming plays on.
+TEST_F(TPlayerTest, PauseRightAfterOpeningThenResumePlaysOn)
+{
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<int> hooked{0};
+        Player->SetHook(true);
+        Player->OnHook = [&](QObject*, QImage*, qint64) { ++hooked; };
+        States.clear();
+        ASSERT_TRUE(Player->Open(KeyFrameClip(), &Window, false));
+        ASSERT_TRUE(WaitUntil([&] { return hooked.load() > 0; }, 5s));
+        Player->Pause();
+        ASSERT_TRUE(WaitForState(psPause, 3s)) << "round " << round;
+        PumpFor(150ms);
+        const qint64 pausedAt = Player->Position();
+        Player->Resume();
+        ASSERT_TRUE(WaitUntil([&] { return Player->Position() > pausedAt + 300000; }, 5s))
+            << "round " << round << " stuck at " << Player->Position();
+        Player->Stop(true);
+    }
+}
