@@ -4,6 +4,7 @@
 #include "effects/ui/FrmWaterMark.h"
 #include "jobs/ui/FileListItem.h"
 #include "player/ui/SeekBar.h"
+#include "player/ui/TPlayerDisplay.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 
@@ -86,6 +87,25 @@ struct TEditor
     std::unique_ptr<TfrmWaterMark> Window;
 };
 
+// The mean of the three channels over the picture the preview shows last;
+// -1 while it shows none.
+double ShownLevel(QWidget* panel)
+{
+    const QList<TPlayerDisplay*> displays = panel->findChildren<TPlayerDisplay*>();
+    if (displays.size() != 1)
+        return -1;
+    const QImage shown = displays.first()->ShownPicture().convertToFormat(QImage::Format_RGB888);
+    if (shown.isNull())
+        return -1;
+    qint64 sum = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const uchar* line = shown.constScanLine(y);
+        for (int x = 0; x < shown.width() * 3; ++x)
+            sum += line[x];
+    }
+    return double(sum) / (double(shown.width()) * shown.height() * 3);
+}
+
 // A path the player cannot open: the preview stays black, the rest works.
 const QString NoFile = QStringLiteral("/nonexistent/clip.mp4");
 
@@ -105,6 +125,8 @@ class TestWatermarkEditor : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstallPlayerDisplay(); }
+
     void defaultRecordShownAndKept()
     {
         TEditor e(NoFile);
@@ -471,6 +493,29 @@ private slots:
         QCOMPARE(e.Record().ImageX, 64);
         QCOMPARE(e.Record().ImageY, 120);
         QCOMPARE(e.Record().ImageHorzPos, 10);
+    }
+
+    // What is shown while playing: brightness 0 darkens every picture; a
+    // picture file that cannot be read leaves the pictures as decoded.
+    void playedPicturesShowTheEffects()
+    {
+        TTemporaryFolder folder;
+        const QString broken = folder.FilePath(QStringLiteral("broken.bmp"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BM not a bitmap");
+        file.close();
+        TEditor e(Clip640x480());
+        QVERIFY(e.Show());
+        TfrmWaterMark& w = e.W();
+        QVERIFY(e.WaitForPlay());
+        QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) > 60; }, 2000));
+        w.trcBrightness->setValue(0);
+        QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) < 8; }, 1000));
+        w.edtAddImage->setText(broken);
+        QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) > 60; }, 1000));
+        QTest::mouseClick(w.btnClearImage, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) < 8; }, 1000));
     }
 
     void closingWhilePlayingEndsCleanly()
