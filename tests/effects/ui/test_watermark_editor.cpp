@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -30,16 +31,36 @@
 
 namespace {
 
-// Two seconds of 640x480 at 25 fps with a key frame every 5 pictures.
+// A testsrc2 clip of that size and length at 25 fps, without sound, with a
+// key frame every 5 pictures so that a seek lands close to its target.
+QString TestClip(const QString& size, int seconds)
+{
+    const QString name = QStringLiteral("testsrc2_%1_%2s").arg(size).arg(seconds);
+    return CachedTestFile(TestMediaFolder(), name + QStringLiteral(".mp4"), name, [&](const QString& part) {
+        MakeWithFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25").arg(size), "-t",
+                        QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-g", "5",
+                        "-pix_fmt", "yuv420p", "-an", "-f", "mp4"},
+                       part, name);
+    });
+}
+
 QString Clip640x480()
 {
-    return CachedTestFile(TestMediaFolder(), QStringLiteral("testsrc2_640x480_2s.mp4"),
-                          QStringLiteral("testsrc2_640x480_2s"), [](const QString& part) {
-                              MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-t", "2",
-                                              "-c:v", "libx264", "-preset", "ultrafast", "-g", "5",
-                                              "-pix_fmt", "yuv420p", "-an", "-f", "mp4"},
-                                             part, QStringLiteral("testsrc2_640x480_2s"));
-                          });
+    return TestClip(QStringLiteral("640x480"), 2);
+}
+
+// "Time:    HH:MM:SS.mmm" back to microseconds; -1 for any other text.
+qint64 LabelTime(const QLabel* label)
+{
+    static const QRegularExpression format(
+        QStringLiteral("^Time:    (\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d)$"));
+    const QRegularExpressionMatch m = format.match(label->text());
+    if (!m.hasMatch())
+        return -1;
+    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
+            m.captured(3).toLongLong()) *
+               1000000 +
+           m.captured(4).toLongLong() * 1000;
 }
 
 // A frame of one grey level, as the player hands it to the hook.
@@ -516,6 +537,21 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) > 60; }, 1000));
         QTest::mouseClick(w.btnClearImage, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) < 8; }, 1000));
+    }
+
+    void releasingTheSeekBarSeeksToItsShareOfTheDuration()
+    {
+        TEditor e(TestClip(QStringLiteral("160x120"), 6));
+        QVERIFY(e.Show());
+        TfrmWaterMark& w = e.W();
+        QVERIFY(e.WaitForPlay());
+        QVERIFY(LabelTime(w.lblPTS) < 1500000);
+        w.trcPreview->setValue(w.trcPreview->maximum() / 2);
+        QTest::mouseRelease(w.trcPreview, Qt::LeftButton, {}, w.trcPreview->rect().center());
+        // Half of 6 s; playing on from where it was would take more than a second.
+        QVERIFY2(QTest::qWaitFor([&] { return LabelTime(w.lblPTS) >= 2800000; }, 1000),
+                 qPrintable(w.lblPTS->text()));
+        QVERIFY2(LabelTime(w.lblPTS) < 4500000, qPrintable(w.lblPTS->text()));
     }
 
     void closingWhilePlayingEndsCleanly()
