@@ -139,6 +139,16 @@ QString WriteBitmap(const TTemporaryFolder& folder, const QString& name, QColor 
     return file;
 }
 
+// A ".bmp" file the picture loader refuses.
+QString WriteBrokenBitmap(const TTemporaryFolder& folder)
+{
+    const QString file = folder.FilePath(QStringLiteral("broken.bmp"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write("BM not a bitmap") < 0)
+        throw std::runtime_error("cannot write broken.bmp");
+    return file;
+}
+
 } // namespace
 
 class TestWatermarkEditor : public QObject
@@ -449,11 +459,7 @@ private slots:
     void unreadablePictureLeavesTheFrameAsDecoded()
     {
         TTemporaryFolder folder;
-        const QString broken = folder.FilePath(QStringLiteral("broken.bmp"));
-        QFile file(broken);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a bitmap");
-        file.close();
+        const QString broken = WriteBrokenBitmap(folder);
         TEditor e(NoFile);
         QVERIFY(e.Show());
         e.W().edtAddImage->setText(broken);
@@ -521,11 +527,7 @@ private slots:
     void playedPicturesShowTheEffects()
     {
         TTemporaryFolder folder;
-        const QString broken = folder.FilePath(QStringLiteral("broken.bmp"));
-        QFile file(broken);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("BM not a bitmap");
-        file.close();
+        const QString broken = WriteBrokenBitmap(folder);
         TEditor e(Clip640x480());
         QVERIFY(e.Show());
         TfrmWaterMark& w = e.W();
