@@ -3,6 +3,7 @@
 #include "effects/ui/ColorListBox.h"
 #include "effects/ui/FrmWaterMark.h"
 #include "jobs/ui/FileListItem.h"
+#include "media/FFLogger.h"
 #include "player/ui/SeekBar.h"
 #include "player/ui/TPlayerDisplay.h"
 #include "support/TemporaryFolder.h"
@@ -27,7 +28,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -138,6 +141,38 @@ QString WriteBitmap(const TTemporaryFolder& folder, const QString& name, QColor 
     picture.save(file, "BMP");
     return file;
 }
+
+// The lines the players log while it lives (on the logging thread itself).
+class TLogRecorder
+{
+public:
+    TLogRecorder()
+    {
+        DefaultLogger()->SetTriggerEventInMainThread(false);
+        DefaultLogger()->SetOnLog([this](const void*, quint32, TLogLevel, const QString& line) {
+            std::lock_guard<std::mutex> guard(FLock);
+            FLines << line;
+        });
+    }
+    ~TLogRecorder()
+    {
+        DefaultLogger()->SetOnLog(nullptr);
+        DefaultLogger()->SetTriggerEventInMainThread(true);
+    }
+    TLogRecorder(const TLogRecorder&) = delete;
+    TLogRecorder& operator=(const TLogRecorder&) = delete;
+
+    bool Logged(const QString& start) const
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        return std::any_of(FLines.begin(), FLines.end(),
+                           [&](const QString& line) { return line.startsWith(start); });
+    }
+
+private:
+    mutable std::mutex FLock;
+    QStringList FLines; // --- protected by FLock
+};
 
 // A ".bmp" file the picture loader refuses.
 QString WriteBrokenBitmap(const TTemporaryFolder& folder)
@@ -344,8 +379,17 @@ private slots:
     {
         TEditor e(NoFile);
         QVERIFY(e.Show());
-        e.W().edtFont->setText(QStringLiteral("Mark"));
-        e.W().trcBrightness->setValue(300);
+        TfrmWaterMark& w = e.W();
+        // Without a text the size and colour wait; the text takes them when typed.
+        w.suiFontSizeCmb->setCurrentText(QStringLiteral("40"));
+        w.suiColorBoxcmb->SelectColor(Qt::red);
+        QVERIFY(w.edtFont->font().pointSize() != 40);
+        QVERIFY(w.edtFont->palette().color(QPalette::Text) != QColor(Qt::red));
+        QTest::keyClicks(w.edtFont, QStringLiteral("Mark"));
+        QCOMPARE(w.edtFont->font().pointSize(), 40);
+        QCOMPARE(w.edtFont->palette().color(QPalette::Text), QColor(Qt::red));
+        QVERIFY(w.trcTextHoriz->isEnabled());
+        w.trcBrightness->setValue(300);
         QTest::mouseClick(e.W().btnCancel, Qt::LeftButton);
         QVERIFY(!e.W().isVisible());
         QVERIFY(e.Record().WaterMarkText.isEmpty());
@@ -528,6 +572,7 @@ private slots:
     {
         TTemporaryFolder folder;
         const QString broken = WriteBrokenBitmap(folder);
+        TLogRecorder log;
         TEditor e(Clip640x480());
         QVERIFY(e.Show());
         TfrmWaterMark& w = e.W();
@@ -537,6 +582,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) < 8; }, 1000));
         w.edtAddImage->setText(broken);
         QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) > 60; }, 1000));
+        QVERIFY(log.Logged(QStringLiteral("Error occurs OnHook: Cannot load the picture")));
         QTest::mouseClick(w.btnClearImage, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) < 8; }, 1000));
     }
