@@ -21,6 +21,8 @@ constexpr int SwatchSize = 12;
 TColorListBox::TColorListBox(QWidget* parent) : QComboBox(parent)
 {
     setIconSize(QSize(SwatchSize, SwatchSize));
+    // A record's colour added later is named by its longer hex code.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const auto& [name, rgb] : StandardColors)
         AddColor(QString::fromLatin1(name), QColor(rgb));
 }
