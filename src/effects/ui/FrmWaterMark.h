@@ -6,7 +6,6 @@
 #include <QDialog>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 
 class QCheckBox;
