@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -237,8 +238,12 @@ QImage& TPlayback::DisplayImage(int width, int height)
     // surface seeing a half-scaled picture (writing a shared one would also
     // make Qt copy it into an unaligned buffer).
     for (QImage& image : FDisplayImages)
-        if (image.width() == width && image.height() == height && image.isDetached())
+        if (image.width() == width && image.height() == height && image.isDetached()) {
+            // Qt reads the count relaxed; the painter let go of the image
+            // with a release, so acquire before writing its pixels.
+            std::atomic_thread_fence(std::memory_order_acquire);
             return image;
+        }
     QImage& oldest = FDisplayImages[FNextDisplayImage];
     FNextDisplayImage = (FNextDisplayImage + 1) % FDisplayImages.size();
     oldest = ScalerImage(width, height);
