@@ -44,14 +44,19 @@ QPushButton* button(QWidget* parent, const QString& text, const QRect& place)
     return b;
 }
 
-// A disabled time box captioned above, with "(HH:MM:SS)" after it.
-QLineEdit* timeBox(QWidget* parent, const QString& caption, int x, int y)
+constexpr int TimeBoxWidth = 92;
+constexpr int TakeButtonWidth = 36;
+
+// A disabled time box captioned above, with "(HH:MM:SS)" after it, leaving
+// room between the two for the button that takes the position, if any.
+QLineEdit* timeBox(QWidget* parent, const QString& caption, int x, int y, bool roomForButton)
 {
     label(parent, caption, x, y);
     auto* box = new QLineEdit(parent);
-    box->setGeometry(x, y + 18, 100, 22);
+    box->setGeometry(x, y + 18, TimeBoxWidth, 22);
     box->setEnabled(false);
-    label(parent, QStringLiteral("(HH:MM:SS)"), x + 104, y + 22);
+    const int after = x + TimeBoxWidth + (roomForButton ? TakeButtonWidth + 8 : 4);
+    label(parent, QStringLiteral("(HH:MM:SS)"), after, y + 22);
     return box;
 }
 
@@ -128,11 +133,12 @@ void TfrmTrim::CreateControls()
     imgbtnpause = playerButton(this, QStringLiteral("pause"), QStyle::SP_MediaPause, 44, 346);
 
     constexpr int right = 400;
-    edtStart = timeBox(this, QStringLiteral("Set Start Time:"), right, 30);
-    btnOk1 = button(this, QStringLiteral("&Ok"), QRect(right + 172, 47, 36, 24));
-    edtEnd = timeBox(this, QStringLiteral("Set End Time:"), right, 86);
-    btnOk2 = button(this, QStringLiteral("&Ok"), QRect(right + 172, 103, 36, 24));
-    edtTrimLength = timeBox(this, QStringLiteral("Trim Length:"), right, 142);
+    constexpr int takeButtonX = right + TimeBoxWidth + 4;
+    edtStart = timeBox(this, QStringLiteral("Set Start Time:"), right, 30, true);
+    btnOk1 = button(this, QStringLiteral("&Ok"), QRect(takeButtonX, 47, TakeButtonWidth, 24));
+    edtEnd = timeBox(this, QStringLiteral("Set End Time:"), right, 86, true);
+    btnOk2 = button(this, QStringLiteral("&Ok"), QRect(takeButtonX, 103, TakeButtonWidth, 24));
+    edtTrimLength = timeBox(this, QStringLiteral("Trim Length:"), right, 142, false);
     btnReset = button(this, QStringLiteral("&Reset"), QRect(right, 200, 80, 26));
 
     btnOk = button(this, QStringLiteral("Ok"), QRect(355, 395, 80, 28));
@@ -300,27 +306,29 @@ void TfrmTrim::ApplicationEvents1Message()
 
 void TfrmTrim::btnOk1Click()
 {
-    const qint64 position = FFPlayer.Position();
-    if (position <= 0)
-        return;
-    TrimStart = position;
-    edtStart->setText(FormatPlayTime(TrimStart));
-    // The length box follows a new start as it follows a new end; else it
-    // would show the length of marks no longer chosen.
-    if (TrimStart < TrimEnd)
-        edtTrimLength->setText(FormatPlayTime(TrimEnd - TrimStart));
-    ShowSelection();
+    TakePositionAs(TrimStart, edtStart);
 }
 
 void TfrmTrim::btnOk2Click()
 {
+    TakePositionAs(TrimEnd, edtEnd);
+}
+
+void TfrmTrim::TakePositionAs(qint64& mark, QLineEdit* box)
+{
+    // At position 0 or unknown nothing changes.
     const qint64 position = FFPlayer.Position();
     if (position <= 0)
         return;
-    TrimEnd = position;
-    edtEnd->setText(FormatPlayTime(TrimEnd));
+    mark = position;
+    box->setText(FormatPlayTime(mark));
+    // Marks out of order keep the length shown last; a new start updates it
+    // as a new end does, else it would show the length of marks no longer
+    // chosen.
     if (TrimStart < TrimEnd)
         edtTrimLength->setText(FormatPlayTime(TrimEnd - TrimStart));
+    // From the marks, not the bar's position: the bar does not follow
+    // playback, so it rarely stands where the mark was taken.
     ShowSelection();
 }
 

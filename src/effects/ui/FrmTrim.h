@@ -95,6 +95,8 @@ private:
     void FormCloseQuery();
     // The message filter's release over trcPreview: seek to the bar's time.
     void ApplicationEvents1Message();
+    // The player's position as the start or end mark, shown in its box.
+    void TakePositionAs(qint64& mark, QLineEdit* box);
     void ShowPlaying(bool playing);
     void ShowSelection();
     void ShowSourceName(const QString& fileName);

@@ -117,6 +117,16 @@ void WhenPlaying(TfrmTrim& w, const std::function<void()>& action)
     poll->start(20);
 }
 
+// The crop both effect tests outline: 16 pixels off the sides, 8 off the
+// top and the bottom.
+void CropMargins(TlvFilesRecord& r)
+{
+    r.CropLeft = 16;
+    r.CropTop = 8;
+    r.CropRight = 16;
+    r.CropBottom = 8;
+}
+
 // The trim editor over a list of its own (the main window's columns), as the
 // main window hands it its list.
 struct TTrimFixture
@@ -139,6 +149,18 @@ struct TTrimFixture
         List.addTopLevelItem(row);
         List.clearSelection();
         List.setCurrentItem(row);
+        return row;
+    }
+
+    // A row whose record holds a trim from 10 s to 15 s, its column showing
+    // the 5 s as an earlier Ok left it.
+    TFileListItem* AddTrimmedRow()
+    {
+        TFileListItem* row = AddRow(TwentySecondClip(), [](TlvFilesRecord& r) {
+            r.StartTime = 10 * Second;
+            r.TrimDuration = 5 * Second;
+        });
+        row->setText(TrimmedLengthColumn, QStringLiteral("5"));
         return row;
     }
 
@@ -194,10 +216,7 @@ private slots:
     void showingTakesTheRecordsMarks()
     {
         TTrimFixture f;
-        TFileListItem* row = f.AddRow(TwentySecondClip(), [](TlvFilesRecord& r) {
-            r.StartTime = 10 * Second;
-            r.TrimDuration = 5 * Second;
-        });
+        TFileListItem* row = f.AddTrimmedRow();
         QVERIFY(f.ShowPlaying());
         TfrmTrim& w = f.Window;
 
@@ -225,7 +244,7 @@ private slots:
         // Showing writes nothing.
         QCOMPARE(row->Record().StartTime, 10 * Second);
         QCOMPARE(row->Record().TrimDuration, 5 * Second);
-        QCOMPARE(row->text(TrimmedLengthColumn), QStringLiteral("20"));
+        QCOMPARE(row->text(TrimmedLengthColumn), QStringLiteral("5"));
     }
 
     void controlsAndTexts()
@@ -357,10 +376,7 @@ private slots:
     void takingTheStartAtPosition0ChangesNothing()
     {
         TTrimFixture f;
-        TFileListItem* row = f.AddRow(TwentySecondClip(), [](TlvFilesRecord& r) {
-            r.StartTime = 10 * Second;
-            r.TrimDuration = 5 * Second;
-        });
+        TFileListItem* row = f.AddTrimmedRow();
         QVERIFY(f.ShowPlaying());
         TfrmTrim& w = f.Window;
         f.Window.imgbtnpauseClick();
@@ -403,11 +419,7 @@ private slots:
     {
         QFETCH(bool, useDefault);
         TTrimFixture f;
-        TFileListItem* row = f.AddRow(TwentySecondClip(), [](TlvFilesRecord& r) {
-            r.StartTime = 10 * Second;
-            r.TrimDuration = 5 * Second;
-        });
-        row->setText(TrimmedLengthColumn, QStringLiteral("5"));
+        TFileListItem* row = f.AddTrimmedRow();
         QVERIFY(f.ShowPlaying());
         TfrmTrim& w = f.Window;
         QTest::mouseClick(useDefault ? w.btnDefault : w.btnReset, Qt::LeftButton);
@@ -435,11 +447,7 @@ private slots:
     {
         QFETCH(bool, titleBarClose);
         TTrimFixture f;
-        TFileListItem* row = f.AddRow(TwentySecondClip(), [](TlvFilesRecord& r) {
-            r.StartTime = 10 * Second;
-            r.TrimDuration = 5 * Second;
-        });
-        row->setText(TrimmedLengthColumn, QStringLiteral("5"));
+        TFileListItem* row = f.AddTrimmedRow();
         QVERIFY(f.ShowPlaying());
         TfrmTrim& w = f.Window;
         QTest::mouseClick(w.btnReset, Qt::LeftButton);
@@ -486,10 +494,7 @@ private slots:
     {
         TTrimFixture f;
         TFileListItem* row = f.AddRow(GreyClip(4), [](TlvFilesRecord& r) {
-            r.CropLeft = 16;
-            r.CropTop = 8;
-            r.CropRight = 16;
-            r.CropBottom = 8;
+            CropMargins(r);
             r.Brightness = 400;
         });
         QVERIFY(f.ShowPlaying());
@@ -520,10 +525,7 @@ private slots:
     {
         TTrimFixture f;
         f.AddRow(GreyClip(1), [](TlvFilesRecord& r) {
-            r.CropLeft = 16;
-            r.CropTop = 8;
-            r.CropRight = 16;
-            r.CropBottom = 8;
+            CropMargins(r);
             r.TrimDuration = 500'000;
         });
         QVERIFY(f.ShowPlaying());
@@ -565,10 +567,7 @@ private slots:
     void theWindowIsShownAgainWithTheRecordsMarks()
     {
         TTrimFixture f;
-        TFileListItem* row = f.AddRow(TwentySecondClip(), [](TlvFilesRecord& r) {
-            r.StartTime = 10 * Second;
-            r.TrimDuration = 5 * Second;
-        });
+        TFileListItem* row = f.AddTrimmedRow();
         TfrmTrim& w = f.Window;
         QStringList firstBoxes;
         QStringList secondBoxes;
