@@ -185,6 +185,14 @@ void TfrmTrim::FormShow()
     lblSourceName->clear();
     lblPTS->clear();
     lblLength->clear();
+    // The window is reused: a file that cannot be opened this time must not
+    // leave the last file's marks and length for Ok to store in this row.
+    FileDuration = 0;
+    TrimStart = 0;
+    TrimEnd = 0;
+    for (QLineEdit* box : {edtStart, edtEnd, edtTrimLength})
+        box->setText(ZeroTime);
+    trcPreview->ClearSelection();
 
     TFileListItem* row = EditedFileListRow(FlvFiles);
     if (row == nullptr)

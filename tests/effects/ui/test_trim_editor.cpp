@@ -599,6 +599,36 @@ private slots:
         QCOMPARE(row->Record().TrimDuration, 5 * Second);
     }
 
+    void aFileThatCannotBeOpenedStoresTheZeroState()
+    {
+        TTrimFixture f;
+        TfrmTrim& w = f.Window;
+        // The last showing leaves its file's marks and length in the window.
+        f.AddTrimmedRow();
+        QVERIFY(f.ShowPlaying());
+        w.close();
+
+        TTemporaryFolder folder;
+        const QString broken = folder.FilePath(QStringLiteral("broken.mp4"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a media file");
+        file.close();
+        TFileListItem* row = f.AddRow(broken, [](TlvFilesRecord& r) {
+            r.StartTime = 3 * Second;
+            r.TrimDuration = 4 * Second;
+        });
+        row->setText(TrimmedLengthColumn, QStringLiteral("4"));
+        w.show();
+        QCOMPARE(w.FileDuration, qint64(0));
+        QCOMPARE(f.Boxes(), QStringList({ZeroTime, ZeroTime, ZeroTime}));
+        QVERIFY(w.lblSourceName->text().isEmpty());
+        QTest::mouseClick(w.btnOk, Qt::LeftButton);
+        QCOMPARE(row->Record().StartTime, qint64(0));
+        QCOMPARE(row->Record().TrimDuration, qint64(0));
+        QCOMPARE(row->text(TrimmedLengthColumn), QStringLiteral("4"));
+    }
+
     void closingWhilePlayingEndsCleanly_data()
     {
         QTest::addColumn<bool>("closeFirst");
