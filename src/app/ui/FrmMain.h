@@ -38,6 +38,9 @@ class TConversionRun;
 class TFileListDelegate;
 class TfmDirectory;
 class TfrmFileInfo;
+class TfrmCrop;
+class TfrmWaterMark;
+class TfrmTrim;
 class TfrmPreference;
 class TfrmProgress;
 class TfrmSettings;
@@ -106,6 +109,10 @@ public:
     TfrmSettings* SettingsWindow() const { return frmSettings_; }
     TfrmFileInfo* FileInfoWindow() const { return frmFileInfo_; }
     TfrmPreference* PreferenceWindow() const { return frmPreference_; }
+    // The editor opened last; null before.
+    TfrmCrop* CropWindow() const { return frmCrop_; }
+    TfrmWaterMark* WaterMarkWindow() const { return frmWaterMark_; }
+    TfrmTrim* TrimWindow() const { return frmTrim_; }
     // The conversion run of the window (its task table, its files).
     const TConversionRun& ConversionRun() const { return *ConversionRun_; }
     // (Re)builds the profile picker from the catalogue and the stored fold
@@ -283,6 +290,11 @@ public slots:
     void trcVolumeMouseUp();
     void ckMuteClick();
 
+    // The editors of the selected row (FrmMainEditors.cpp).
+    void Crop1Click();
+    void Trim1Click();
+    void WaterMark1Click();
+
     // Secondary windows (FrmMainSecondaryWindows.cpp).
     void Settings1Click();
     void Infomation1Click();
@@ -422,6 +434,9 @@ private:
     TfrmSettings* frmSettings_ = nullptr; // made on first use
     TfrmFileInfo* frmFileInfo_ = nullptr; // made on first use
     TfrmPreference* frmPreference_ = nullptr; // made on first use
+    TfrmCrop* frmCrop_ = nullptr; // made anew at every opening
+    TfrmWaterMark* frmWaterMark_ = nullptr; // made anew at every opening
+    TfrmTrim* frmTrim_ = nullptr; // made on first use
     // After CCAVC: the run goes first. It holds the task table (TaskRows)
     // and the copy of the latest preview frame.
     std::unique_ptr<TConversionRun> ConversionRun_;

@@ -26,20 +26,6 @@
 
 namespace {
 
-// The editors are not part of the window yet:
-// their items stay disabled, whatever the enabling rule says, until they are.
-bool CommandBuilt(TFileListCommand command)
-{
-    switch (command) {
-    case TFileListCommand::Crop:
-    case TFileListCommand::Trim:
-    case TFileListCommand::WaterMark:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // The local files among the addresses of a drop, in the order given.
 QStringList LocalFiles(const QList<QUrl>& urls)
 {
@@ -157,6 +143,12 @@ void TfrmMain::BindFileList()
     connect(Uncheck1, &QAction::triggered, this, &TfrmMain::Uncheck1Click);
 
     connect(popInfomation, &QAction::triggered, this, &TfrmMain::Infomation1Click);
+    connect(Crop1, &QAction::triggered, this, &TfrmMain::Crop1Click);
+    connect(popCrop, &QAction::triggered, this, &TfrmMain::Crop1Click);
+    connect(Trim1, &QAction::triggered, this, &TfrmMain::Trim1Click);
+    connect(popTrim, &QAction::triggered, this, &TfrmMain::Trim1Click);
+    connect(WaterMark1, &QAction::triggered, this, &TfrmMain::WaterMark1Click);
+    connect(popWaterMark, &QAction::triggered, this, &TfrmMain::WaterMark1Click);
 
     connect(Edit2, &QMenu::aboutToShow, this, &TfrmMain::Edit2Click);
     connect(suiPopupMenu1, &QMenu::aboutToShow, this, &TfrmMain::suiPopupMenu1Popup);
@@ -176,8 +168,6 @@ void TfrmMain::CreatePopupMenu()
     popInfomation = suiPopupMenu1->addAction(QStringLiteral("Video Infomation"));
     suiPopupMenu1->addSeparator();
     popStart = suiPopupMenu1->addAction(QStringLiteral("Start"));
-    for (QAction* pending : {popCrop, popTrim, popWaterMark})
-        pending->setEnabled(false);
 }
 
 bool TfrmMain::LoadEngineLibraries()
@@ -382,7 +372,7 @@ void TfrmMain::ApplyMenuEnabling(TFileListMenu menu)
     const bool rowSelected = !lvFiles->selectedItems().isEmpty();
     for (const TCommandEnabling& item : MenuEnablingOnOpen(menu, lvFiles->topLevelItemCount(), rowSelected))
         if (QAction* action = CommandItem(menu, item.Command))
-            action->setEnabled(item.Enabled && CommandBuilt(item.Command));
+            action->setEnabled(item.Enabled);
 }
 
 void TfrmMain::Edit2Click()

@@ -63,10 +63,7 @@ void TfrmMain::CreateMenus()
     connect(Help2, &QAction::triggered, this, &TfrmMain::Help2Click);
     connect(About, &QAction::triggered, this, &TfrmMain::AboutClick);
 
-    // The commands of these items are not part of the window yet.
     connect(Preference1, &QAction::triggered, this, &TfrmMain::Options1Click);
-    for (QAction* pending : {Crop1, Trim1, WaterMark1})
-        pending->setEnabled(false);
 }
 
 void TfrmMain::Skin1Click()

@@ -356,21 +356,18 @@ private slots:
         w.WaterMark1->setVisible(false);
 
         emit w.Edit2->aboutToShow();
-        for (QAction* item : {w.CheckAll1, w.UncheckAll1, w.ReserveCheck1, w.Check1, w.Uncheck1})
+        for (QAction* item : {w.Crop1, w.Trim1, w.WaterMark1, w.CheckAll1, w.UncheckAll1, w.ReserveCheck1,
+                              w.Check1, w.Uncheck1})
             QCOMPARE(item->isEnabled(), selected);
         QVERIFY(w.WaterMark1->isVisible());
-        // The editors are not part of the window yet: their items stay off.
-        for (QAction* item : {w.Crop1, w.Trim1, w.WaterMark1})
-            QVERIFY(!item->isEnabled());
 
         w.popWaterMark->setVisible(false);
         emit w.suiPopupMenu1->aboutToShow();
         QVERIFY(w.popAdd->isEnabled());
-        for (QAction* item : {w.popInfomation, w.popRemove, w.popClear, w.popStart})
+        for (QAction* item :
+             {w.popCrop, w.popTrim, w.popWaterMark, w.popInfomation, w.popRemove, w.popClear, w.popStart})
             QCOMPARE(item->isEnabled(), selected);
         QVERIFY(w.popWaterMark->isVisible());
-        for (QAction* item : {w.popCrop, w.popTrim, w.popWaterMark})
-            QVERIFY(!item->isEnabled());
     }
 
     void thePopupOpensAtTheCursorAndUnderTheEditButton()
