@@ -5,6 +5,7 @@
 
 #include "player/ui/TPlayerDisplay.h"
 #include "probe/AVProbe.h"
+#include "support/PlayTimeText.h"
 #include "support/TestMedia.h"
 
 #include <QCheckBox>
@@ -37,14 +38,7 @@ const QString PausedLook = QStringLiteral("+-+++");
 // "HH:MM:SS.mmm" back to microseconds; -1 for any other text.
 qint64 LabelTime(const QLabel* label)
 {
-    static const QRegularExpression format(QStringLiteral("^(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d)$"));
-    const QRegularExpressionMatch m = format.match(label->text());
-    if (!m.hasMatch())
-        return -1;
-    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
-            m.captured(3).toLongLong()) *
-               1000000 +
-           m.captured(4).toLongLong() * 1000;
+    return PlayTimeOfText(label->text());
 }
 
 // The main window over its own settings, with sources in its temporary folder

@@ -5,6 +5,7 @@
 #include "player/PlayTime.h"
 #include "player/ui/SeekBar.h"
 #include "player/ui/TPlayerDisplay.h"
+#include "support/PlayTimeText.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 
@@ -54,14 +55,7 @@ QString GreyClip(int seconds)
 // "...HH:MM:SS.mmm" at the end of a label back to microseconds; -1 for any other text.
 qint64 LabelTime(const QString& text)
 {
-    static const QRegularExpression format(QStringLiteral("(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d)$"));
-    const QRegularExpressionMatch m = format.match(text);
-    if (!m.hasMatch())
-        return -1;
-    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
-            m.captured(3).toLongLong()) *
-               Second +
-           m.captured(4).toLongLong() * 1000;
+    return PlayTimeOfText(text, QStringLiteral("Time:    "));
 }
 
 // The crop frame's green, also after a YUV 4:2:0 round trip over grey (its

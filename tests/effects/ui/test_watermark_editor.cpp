@@ -6,6 +6,7 @@
 #include "media/FFLogger.h"
 #include "player/ui/SeekBar.h"
 #include "player/ui/TPlayerDisplay.h"
+#include "support/PlayTimeText.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 
@@ -55,15 +56,7 @@ QString Clip640x480()
 // "Time:    HH:MM:SS.mmm" back to microseconds; -1 for any other text.
 qint64 LabelTime(const QLabel* label)
 {
-    static const QRegularExpression format(
-        QStringLiteral("^Time:    (\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d)$"));
-    const QRegularExpressionMatch m = format.match(label->text());
-    if (!m.hasMatch())
-        return -1;
-    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
-            m.captured(3).toLongLong()) *
-               1000000 +
-           m.captured(4).toLongLong() * 1000;
+    return PlayTimeOfText(label->text(), QStringLiteral("Time:    "));
 }
 
 // A frame of one grey level, as the player hands it to the hook.
