@@ -93,6 +93,10 @@ void TfrmWaterMark::CreateControls()
     auto* main = new QVBoxLayout(this);
     main->addLayout(pages);
     main->addLayout(buttons);
+    // Sized now: the showing opens the file and handles events before the
+    // window would have taken its size from the layout, and it then showed
+    // at the platform's default size.
+    resize(sizeHint());
 }
 
 QWidget* TfrmWaterMark::CreateTextPage()

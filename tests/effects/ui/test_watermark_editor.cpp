@@ -192,6 +192,8 @@ private slots:
         QCOMPARE(e.W().windowTitle(), QStringLiteral("Watermark"));
         QVERIFY(e.Show());
         TfrmWaterMark& w = e.W();
+        // The window shows whole, not at the platform's default size.
+        QVERIFY(w.width() >= w.sizeHint().width() && w.height() >= w.sizeHint().height());
         QCOMPARE(w.trcBrightness->value(), 255);
         QCOMPARE(w.spedtBrightness->value(), 255);
         QCOMPARE(w.trcContrast->value(), 0);
