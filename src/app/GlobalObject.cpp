@@ -125,6 +125,11 @@ QString ExecutableFolder()
     return withTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
+QString LibAVFolder()
+{
+    return ExecutableFolder() + QStringLiteral("LibAV");
+}
+
 QString DefaultOutputFolder()
 {
     return QDir::homePath() + QStringLiteral("/clarvix");

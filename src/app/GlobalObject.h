@@ -70,6 +70,9 @@ TFileLocations LocateFiles();
 
 // The folder of the running executable, ending in "/".
 QString ExecutableFolder();
+// The folder "LibAV" beside the executable, where the media libraries are
+// looked for first.
+QString LibAVFolder();
 // $HOME/clarvix: the output and snapshot folder when none is set.
 QString DefaultOutputFolder();
 

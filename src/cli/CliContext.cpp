@@ -71,5 +71,5 @@ const QString& TCliContext::CatalogueFile() const
 
 QString CliLibraryFolder()
 {
-    return ExecutableFolder() + QStringLiteral("LibAV");
+    return LibAVFolder();
 }

@@ -18,6 +18,8 @@ public:
     bool LoadLibraries(const QString& path);
     // Every library of the component's set is loaded.
     bool LibrariesLoaded() const;
+    // Loads the set from path unless it is loaded already.
+    bool EnsureLibrariesLoaded(const QString& path) { return LibrariesLoaded() || LoadLibraries(path); }
 
     TLibraryTypes Libraries() const { return FLibraries; }
     const QString& LastErrMsg() const { return FLastErrMsg; }

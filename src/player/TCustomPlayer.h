@@ -62,8 +62,9 @@ public:
     void Stop(bool wait);
     void Pause();
     void Resume();
-    // flags: 1 backward, 2 byte position, 4 any frame. pts in microseconds
-    // from the file's start (or a byte position with flag 2).
+    // flags: 1 backward, 2 byte position, 4 any frame (SeekAnyFrame). pts in
+    // microseconds from the file's start (or a byte position with flag 2).
+    static constexpr quint8 SeekAnyFrame = 4;
     void Seek(quint8 flags, bool wait, qint64 pts);
     void SeekBy(quint8 flags, bool wait, double seconds);
     // The picture now on screen (0 x 0 without a video); owned by the player

@@ -172,7 +172,7 @@ void TfrmMain::CreatePopupMenu()
 
 bool TfrmMain::LoadEngineLibraries()
 {
-    return CCAVC.LoadLibraries(ExecutableFolder() + QStringLiteral("LibAV"));
+    return CCAVC.LoadLibraries(LibAVFolder());
 }
 
 void TfrmMain::btnAddClick()

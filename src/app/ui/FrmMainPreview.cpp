@@ -7,6 +7,7 @@
 #include "jobs/Snapshot.h"
 #include "platform/ShellOpener.h"
 #include "player/PlayTime.h"
+#include "player/ui/PreviewSeeking.h"
 #include "probe/AVProbe.h"
 
 #include <QCheckBox>
@@ -24,7 +25,6 @@ namespace {
 const QString SettingsSection = QStringLiteral("settings");
 const QString ZeroTime = QStringLiteral("00:00:00");
 constexpr int VolumeOutOfRange = 64;
-constexpr quint8 SeekAnyFrame = 4;
 
 } // namespace
 
@@ -63,7 +63,7 @@ void TfrmMain::ShutDownPreview()
 
 bool TfrmMain::LoadPlayerLibraries()
 {
-    if (FFPlayer.LibrariesLoaded() || FFPlayer.LoadLibraries(ExecutableFolder() + QStringLiteral("LibAV")))
+    if (FFPlayer.EnsureLibrariesLoaded(LibAVFolder()))
         return true;
     mmoLog->appendPlainText(FFPlayer.LastErrMsg());
     return false;
@@ -225,9 +225,7 @@ void TfrmMain::FFPlayerState(TPlayState AState)
     if (AState != psEnd)
         return;
     // The file stays open, paused at its start; play opens it anew.
-    trcPreview->setValue(0);
-    FFPlayer.Seek(SeekAnyFrame, false, 0);
-    FFPlayer.Pause();
+    RewindPausedAtStart(FFPlayer, *trcPreview);
     PreviewPaused = false;
     PreviewStopped = true;
     ShowPreviewLook(TPreviewLook::Stopped);
@@ -249,10 +247,7 @@ void TfrmMain::PreviewMouseReleased(QObject* watched, QEvent* event)
 
 void TfrmMain::SeekPreviewToBar()
 {
-    // Nothing to seek in a file of unknown length (its slider is hidden).
-    if (trcPreview->maximum() <= 0 || PreviewDuration <= 0)
-        return;
-    FFPlayer.Seek(0, false, SeekBarTime(trcPreview->value(), trcPreview->maximum(), PreviewDuration));
+    SeekToBar(FFPlayer, *trcPreview, PreviewDuration);
 }
 
 void TfrmMain::trcVolumeChange()

@@ -105,8 +105,7 @@ void TfrmCrop::FormCreate()
     BindHandlers();
     FFPlayer.SetHook(true);
     // Without them the window still opens; the play buttons say the rest.
-    if (!FFPlayer.LibrariesLoaded())
-        FFPlayer.LoadLibraries(ExecutableFolder() + QStringLiteral("LibAV"));
+    FFPlayer.EnsureLibrariesLoaded(LibAVFolder());
     Timer->start();
 }
 

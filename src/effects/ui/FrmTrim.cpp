@@ -6,6 +6,7 @@
 #include "jobs/TrimChoice.h"
 #include "jobs/ui/FileListItem.h"
 #include "player/PlayTime.h"
+#include "player/ui/PreviewSeeking.h"
 #include "player/ui/SeekBar.h"
 #include "player/ui/SeekBarReleaseFilter.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 const QString ZeroTime = QStringLiteral("00:00:00");
-constexpr quint8 SeekAnyFrame = 4;
 
 // Names up to this many characters are shown whole; longer ones keep their
 // head, "..", the extension and two blanks.
@@ -160,8 +160,7 @@ void TfrmTrim::CreateControls()
 void TfrmTrim::FormCreate()
 {
     // Not checked here: showing tries again and gives up on failure.
-    if (!FFPlayer.LibrariesLoaded())
-        FFPlayer.LoadLibraries(ExecutableFolder() + QStringLiteral("LibAV"));
+    FFPlayer.EnsureLibrariesLoaded(LibAVFolder());
 }
 
 void TfrmTrim::showEvent(QShowEvent* event)
@@ -197,7 +196,7 @@ void TfrmTrim::FormShow()
     TFileListItem* row = EditedFileListRow(FlvFiles);
     if (row == nullptr)
         return;
-    if (!FFPlayer.LibrariesLoaded() && !FFPlayer.LoadLibraries(ExecutableFolder() + QStringLiteral("LibAV")))
+    if (!FFPlayer.EnsureLibrariesLoaded(LibAVFolder()))
         return;
     const TlvFilesRecord& record = row->Record();
     // Before the first picture: the hook draws from these.
@@ -282,9 +281,7 @@ void TfrmTrim::FFPlayerState(TPlayState AState)
     // The file stays open, paused at its start; play goes on from there.
     // Marked ended before the seek, so that its picture is shown undrawn.
     PreviewEnded = true;
-    trcPreview->setValue(0);
-    FFPlayer.Seek(SeekAnyFrame, false, 0);
-    FFPlayer.Pause();
+    RewindPausedAtStart(FFPlayer, *trcPreview);
     ShowPlaying(false);
     trcPreview->ClearSelection();
     trcPreview->setEnabled(false);
@@ -306,10 +303,7 @@ void TfrmTrim::FFPlayerHook(QObject*, QImage* ABitmap, qint64)
 
 void TfrmTrim::ApplicationEvents1Message()
 {
-    // Nothing to seek in a file of unknown length (its slider is hidden).
-    if (trcPreview->maximum() <= 0 || FileDuration <= 0)
-        return;
-    FFPlayer.Seek(0, false, SeekBarTime(trcPreview->value(), trcPreview->maximum(), FileDuration));
+    SeekToBar(FFPlayer, *trcPreview, FileDuration);
 }
 
 void TfrmTrim::btnOk1Click()

@@ -6,6 +6,7 @@
 #include "jobs/ShortFileName.h"
 #include "jobs/ui/FileListItem.h"
 #include "player/PlayTime.h"
+#include "player/ui/PreviewSeeking.h"
 #include "player/ui/SeekBar.h"
 #include "player/ui/SeekBarReleaseFilter.h"
 
@@ -35,7 +36,6 @@ constexpr int NeutralBrightness = 255;
 constexpr int NeutralContrast = 0;
 constexpr int NeutralSaturation = 255;
 constexpr int NeutralExposure = 0;
-constexpr quint8 SeekAnyFrame = 4;
 
 // Caption names of 56 characters or more are shortened.
 constexpr int LongestWholeCaptionName = 55;
@@ -202,7 +202,7 @@ void TfrmWaterMark::OpenPreview()
 {
     // Without the libraries or the file the preview stays black; everything
     // else can still be set and stored.
-    if (!FFPlayer.LibrariesLoaded() && !FFPlayer.LoadLibraries(ExecutableFolder() + QStringLiteral("LibAV")))
+    if (!FFPlayer.EnsureLibrariesLoaded(LibAVFolder()))
         return;
     if (!FFPlayer.Open(FRow->Record().FileName, imgPreview, false))
         return;
@@ -483,9 +483,7 @@ void TfrmWaterMark::FFPlayerState(TPlayState AState)
     if (AState != psEnd)
         return;
     // The file stays open, paused at its start; play goes on from there.
-    trcPreview->setValue(0);
-    FFPlayer.Seek(SeekAnyFrame, false, 0);
-    FFPlayer.Pause();
+    RewindPausedAtStart(FFPlayer, *trcPreview);
     spdBtnPlay->setEnabled(true);
     spdBtnPause->setEnabled(false);
     trcPreview->ClearSelection();
@@ -494,10 +492,7 @@ void TfrmWaterMark::FFPlayerState(TPlayState AState)
 
 void TfrmWaterMark::ApplicationEvents1Message()
 {
-    // Nothing to seek in a file of unknown length (its slider is hidden).
-    if (trcPreview->maximum() <= 0 || FileDuration <= 0)
-        return;
-    FFPlayer.Seek(0, false, SeekBarTime(trcPreview->value(), trcPreview->maximum(), FileDuration));
+    SeekToBar(FFPlayer, *trcPreview, FileDuration);
 }
 
 void TfrmWaterMark::spdBtnPlayClick()
