@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -325,4 +326,29 @@ QString CopyTestMedia(TTestMedia id, const QString& targetPath)
     if (!QFile::copy(source, targetPath))
         throw std::runtime_error("cannot copy test media to " + targetPath.toStdString());
     return targetPath;
+}
+
+QString GeneratedClip(const QString& generator, QSize size, int seconds, bool withSound)
+{
+    QString stem = generator;
+    stem.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    const QString name = QStringLiteral("generated_%1_%2x%3_%4s%5.mp4")
+                             .arg(stem)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(seconds)
+                             .arg(withSound ? QStringLiteral("_sound") : QString());
+    return CachedTestFile(TestMediaFolder(), name, name, [&](const QString& part) {
+        // "testsrc2" takes its options after "=", "color=c=gray" after ":".
+        const QChar optionsStart = generator.contains(QLatin1Char('=')) ? QLatin1Char(':') : QLatin1Char('=');
+        QStringList arguments{"-f", "lavfi", "-i",
+                              generator + optionsStart +
+                                  QStringLiteral("size=%1x%2:rate=25").arg(size.width()).arg(size.height())};
+        if (withSound)
+            arguments << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=44100";
+        arguments << "-t" << QString::number(seconds) << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-g"
+                  << "5" << "-pix_fmt" << "yuv420p";
+        arguments << (withSound ? QStringList{"-c:a", "aac"} : QStringList{"-an"}) << "-f" << "mp4";
+        MakeWithFfmpeg(arguments, part, name);
+    });
 }

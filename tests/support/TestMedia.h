@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -73,6 +74,12 @@ QString TestMediaCacheRoot();
 // Runs the ffmpeg program with the arguments and the output file; throws
 // std::runtime_error with its message when it fails. name is for messages.
 void MakeWithFfmpeg(const QStringList& arguments, const QString& output, const QString& name);
+
+// A small clip from one of ffmpeg's picture generators, cached by its
+// recipe: `generator` is "testsrc2" or a plain colour such as "color=c=gray";
+// H.264 at 25 fps with a key frame every 5 pictures (so that seeks land close
+// to their target), `seconds` long, with a 440 Hz AAC tone when `withSound`.
+QString GeneratedClip(const QString& generator, QSize size, int seconds, bool withSound = false);
 
 // The file fileName in folder, made by make(part) when missing: make writes
 // the temporary file part, which is renamed into place once whole, under a

@@ -39,14 +39,7 @@ QByteArray ShippedCatalogue()
 // known change of a known colour.
 QString GreyClip()
 {
-    return CachedTestFile(TestMediaFolder(), QStringLiteral("editors_grey_640x480_4s.mp4"), "grey 640x480 clip",
-                          [](const QString& part) {
-                              MakeWithFfmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x480:rate=25", "-f",
-                                              "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "4",
-                                              "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                                              "-c:a", "aac", "-f", "mp4"},
-                                             part, "grey 640x480 clip");
-                          });
+    return GeneratedClip(QStringLiteral("color=c=gray"), QSize(640, 480), 4, true);
 }
 
 // The main window over the shipped catalogue with the MOV profile (code

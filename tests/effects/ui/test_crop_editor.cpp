@@ -25,30 +25,16 @@
 
 namespace {
 
-// A 640x480 clip with sound: the size of the description's worked example.
+// A 640x480 clip with sound: the frame size of the worked crop example.
 QString Clip640x480()
 {
-    return CachedTestFile(TestMediaFolder(), QStringLiteral("crop_testsrc2_640x480.mp4"), "640x480 clip",
-                          [](const QString& part) {
-                              MakeWithFfmpeg(
-                                  {"-f",      "lavfi",     "-i",       "testsrc2=size=640x480:rate=25",
-                                   "-f",      "lavfi",     "-i",       "sine=frequency=440:sample_rate=44100",
-                                   "-t",      "2",         "-c:v",     "libx264",
-                                   "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                                   "-c:a",    "aac",       "-f",       "mp4"},
-                                  part, "640x480 clip");
-                          });
+    return GeneratedClip(QStringLiteral("testsrc2"), QSize(640, 480), 2, true);
 }
 
 // A plain grey picture (128, 128, 128), so that an effect's result is known everywhere.
 QString GreyClip()
 {
-    return CachedTestFile(
-        TestMediaFolder(), QStringLiteral("crop_grey_320x240.mp4"), "grey clip", [](const QString& part) {
-            MakeWithFfmpeg({"-f", "lavfi", "-i", "color=c=0x808080:size=320x240:rate=25", "-t", "3", "-c:v",
-                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mp4"},
-                           part, "grey clip");
-        });
+    return GeneratedClip(QStringLiteral("color=c=gray"), QSize(320, 240), 3);
 }
 
 // A file list with one row for the file and the crop editor opened on it.

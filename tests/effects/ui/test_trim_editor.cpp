@@ -28,28 +28,15 @@ namespace {
 constexpr qint64 Second = 1000000;
 const QString ZeroTime = QStringLiteral("00:00:00");
 
-// A tiny clip of `seconds` from the ffmpeg generator `source` (its name and
-// "=", or its name, options and ":"): video only, a key frame every 5 pictures so that a seek lands
-// close to its target.
-QString TinyClip(const QString& stem, const QString& source, int seconds)
-{
-    const QString name = QStringLiteral("trim_editor_%1_%2s.mp4").arg(stem).arg(seconds);
-    return CachedTestFile(TestMediaFolder(), name, name, [&](const QString& part) {
-        MakeWithFfmpeg({"-f", "lavfi", "-i",
-                        QStringLiteral("%1size=128x96:rate=25:duration=%2").arg(source).arg(seconds), "-c:v",
-                        "libx264", "-preset", "ultrafast", "-g", "5", "-pix_fmt", "yuv420p", "-f", "mp4"},
-                       part, name);
-    });
-}
 QString TwentySecondClip()
 {
-    return TinyClip(QStringLiteral("testsrc2"), QStringLiteral("testsrc2="), 20);
+    return GeneratedClip(QStringLiteral("testsrc2"), QSize(128, 96), 20);
 }
 // Plain grey, so that the green crop frame stands out after the player's
 // YUV round trip has mixed its colour with its neighbours'.
 QString GreyClip(int seconds)
 {
-    return TinyClip(QStringLiteral("grey"), QStringLiteral("color=c=gray:"), seconds);
+    return GeneratedClip(QStringLiteral("color=c=gray"), QSize(128, 96), seconds);
 }
 
 // "...HH:MM:SS.mmm" at the end of a label back to microseconds; -1 for any other text.

@@ -35,22 +35,9 @@
 
 namespace {
 
-// A testsrc2 clip of that size and length at 25 fps, without sound, with a
-// key frame every 5 pictures so that a seek lands close to its target.
-QString TestClip(const QString& size, int seconds)
-{
-    const QString name = QStringLiteral("testsrc2_%1_%2s").arg(size).arg(seconds);
-    return CachedTestFile(TestMediaFolder(), name + QStringLiteral(".mp4"), name, [&](const QString& part) {
-        MakeWithFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25").arg(size), "-t",
-                        QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-g", "5",
-                        "-pix_fmt", "yuv420p", "-an", "-f", "mp4"},
-                       part, name);
-    });
-}
-
 QString Clip640x480()
 {
-    return TestClip(QStringLiteral("640x480"), 2);
+    return GeneratedClip(QStringLiteral("testsrc2"), QSize(640, 480), 2);
 }
 
 // "Time:    HH:MM:SS.mmm" back to microseconds; -1 for any other text.
@@ -584,7 +571,7 @@ private slots:
 
     void releasingTheSeekBarSeeksToItsShareOfTheDuration()
     {
-        TEditor e(TestClip(QStringLiteral("160x120"), 6));
+        TEditor e(GeneratedClip(QStringLiteral("testsrc2"), QSize(160, 120), 6));
         QVERIFY(e.Show());
         TfrmWaterMark& w = e.W();
         QVERIFY(e.WaitForPlay());
