@@ -4,7 +4,7 @@
 //   engine_convert mpeg4 <input> <output.mp4>   MPEG-4 Part 2 1500 kbit/s + AAC 128 kbit/s in MP4
 //   engine_convert x264 <input> <output.m4v>    libx264 with the libx264-ipod preset + AAC in the ipod container
 
-#include "engine/TCustomFFmpeg.h"
+#include "engine/component/TCustomFFmpeg.h"
 #include "media/FFmpegLoader.h"
 
 #include <QCoreApplication>

@@ -2,11 +2,17 @@
 # build edit. A folder without sources yields an interface target, so that
 # dependants can link it before it is filled.
 
-# clarvix_folder_library(<target> <folder> [LIBS <libs...>])
+# clarvix_folder_library(<target> <folder> [ROOMS <subfolders...>] [LIBS <libs...>])
+# ROOMS names subfolders whose sources belong to the same target (a folder
+# split by concern); other subfolders, such as ui/, are targets of their own.
 function(clarvix_folder_library target folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ROOMS;LIBS" ${ARGN})
   set(dir "${PROJECT_SOURCE_DIR}/src/${folder}")
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+  foreach(room IN LISTS ARG_ROOMS)
+    file(GLOB room_sources CONFIGURE_DEPENDS "${dir}/${room}/*.cpp" "${dir}/${room}/*.h")
+    list(APPEND sources ${room_sources})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)

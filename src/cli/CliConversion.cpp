@@ -7,7 +7,7 @@
 #include "cli/CliRunHost.h"
 #include "cli/CliRunView.h"
 #include "cli/CliTaskSetup.h"
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "jobs/ConversionRun.h"
 #include "jobs/RunOptions.h"
 #include "media/FFmpegException.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CliRequest.h"
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 #include "jobs/OutputNaming.h"
 #include "jobs/TlvFilesRecord.h"
 

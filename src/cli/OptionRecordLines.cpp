@@ -1,6 +1,6 @@
 #include "cli/OptionRecordLines.h"
 
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 
 #include <QRegularExpression>
 

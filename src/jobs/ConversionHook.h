@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HookInfo.h"
+#include "engine/component/HookInfo.h"
 #include "jobs/TlvFilesRecord.h"
 
 // The work of the main window's OnCustomHook handler once it has found the

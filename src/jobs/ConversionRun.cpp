@@ -2,7 +2,7 @@
 
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "jobs/ConversionHook.h"
 #include "jobs/OutputNaming.h"
 #include "jobs/RunHost.h"

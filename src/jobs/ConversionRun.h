@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EventRecords.h"
+#include "engine/component/EventRecords.h"
 #include "jobs/OutputNaming.h"
 #include "jobs/RunOptions.h"
 #include "jobs/RunProgressView.h"

@@ -3,7 +3,7 @@
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
 #include "app/ProfileCatalogue.h"
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 #include "jobs/MapProfileOptionsAudio.h"
 #include "jobs/MapProfileOptionsCodecs.h"
 #include "jobs/MapProfileOptionsGeometry.h"

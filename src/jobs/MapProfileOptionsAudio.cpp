@@ -1,7 +1,7 @@
 #include "jobs/MapProfileOptionsAudio.h"
 
 #include "app/IniFile.h"
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 #include "jobs/MapProfileOptionsValues.h"
 #include "platform/NumberText.h"
 

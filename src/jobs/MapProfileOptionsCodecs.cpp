@@ -1,6 +1,6 @@
 #include "jobs/MapProfileOptionsCodecs.h"
 
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 
 namespace {
 

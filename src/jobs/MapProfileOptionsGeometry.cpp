@@ -1,6 +1,6 @@
 #include "jobs/MapProfileOptionsGeometry.h"
 
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 #include "jobs/MapProfileOptionsValues.h"
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"

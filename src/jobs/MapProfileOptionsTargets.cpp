@@ -1,6 +1,6 @@
 #include "jobs/MapProfileOptionsTargets.h"
 
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TFFmpegVCL.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "LoopTesting.h"
 
-#include "engine/TCustomFFmpeg.h"
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TCustomFFmpeg.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "media/FFLogger.h"
 #include "media/FFmpegLoader.h"
 #include "support/FfprobeFacts.h"

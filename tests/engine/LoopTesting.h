@@ -4,7 +4,7 @@
 // with its events and log lines recorded, and independent views of the
 // result through the ffprobe and ffmpeg programs.
 
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 #include "media/LogLevel.h"
 
 #include <QImage>

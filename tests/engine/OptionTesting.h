@@ -4,7 +4,7 @@
 // lines of one sender recorded through the logger's OnLog event, and a
 // task ready for options.
 
-#include "engine/TCustomFFmpeg.h"
+#include "engine/component/TCustomFFmpeg.h"
 #include "media/LogLevel.h"
 
 #include <QString>

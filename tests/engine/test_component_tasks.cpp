@@ -4,7 +4,7 @@
 
 #include "OptionTesting.h"
 
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "probe/AVProbe.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"

@@ -1,6 +1,6 @@
 // The deinterlacing filter: kept lines, rebuilt lines, edges and refusals.
 
-#include "engine/Deinterlace.h"
+#include "engine/loop/Deinterlace.h"
 #include "media/FFmpegHandles.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "LoopTesting.h"
 #include "OptionTesting.h"
 
-#include "engine/LegacyOptions.h"
+#include "engine/options/LegacyOptions.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 

@@ -5,8 +5,8 @@
 
 #include "OptionTesting.h"
 
-#include "engine/PreviewWindow.h"
-#include "engine/TCustomFFmpeg.h"
+#include "engine/component/PreviewWindow.h"
+#include "engine/component/TCustomFFmpeg.h"
 #include "media/FFLogger.h"
 #include "media/FFmpegHandles.h"
 #include "media/MainThread.h"

@@ -1,8 +1,8 @@
 // The periodic and final report lines, the closing summary and the video
 // statistics lines, character for character.
 
-#include "engine/ReportText.h"
-#include "engine/VideoStats.h"
+#include "engine/loop/ReportText.h"
+#include "engine/loop/VideoStats.h"
 
 #include <gtest/gtest.h>
 

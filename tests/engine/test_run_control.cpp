@@ -6,8 +6,8 @@
 #include "LoopTesting.h"
 #include "OptionTesting.h"
 
-#include "engine/PreviewWindow.h"
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/PreviewWindow.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "media/FFLogger.h"
 #include "media/MainThread.h"
 #include "support/FfprobeFacts.h"

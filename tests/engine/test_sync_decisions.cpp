@@ -2,10 +2,10 @@
 // their own: which pictures are dropped or duplicated, when silence is put in
 // or samples are thrown away, and how much drift the resampler absorbs.
 
-#include "engine/AudioBufferSizes.h"
-#include "engine/AudioSync.h"
-#include "engine/AudioVolume.h"
-#include "engine/VideoSync.h"
+#include "engine/loop/AudioBufferSizes.h"
+#include "engine/loop/AudioSync.h"
+#include "engine/loop/AudioVolume.h"
+#include "engine/loop/VideoSync.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MediaInputExercise.h"
 
 #include "effects/ApplyFrameEffects.h"
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "probe/AVProbe.h"
 
 #include <QCoreApplication>

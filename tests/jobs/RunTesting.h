@@ -7,7 +7,7 @@
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
 #include "app/ParameterBoxes.h"
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "jobs/ConversionRun.h"
 #include "jobs/RunHost.h"
 #include "jobs/RunProgressTexts.h"

@@ -4,8 +4,8 @@
 
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
-#include "engine/CodecLookup.h"
-#include "engine/OptionRecords.h"
+#include "engine/setup/CodecLookup.h"
+#include "engine/options/OptionRecords.h"
 #include "jobs/MapProfileOptionsCodecs.h"
 #include "jobs/TlvFilesRecord.h"
 #include "platform/DialogService.h"

@@ -3,7 +3,7 @@
 // centre the picture without distortion.
 #include "jobs/MapProfileOptionsGeometry.h"
 
-#include "engine/OptionRecords.h"
+#include "engine/options/OptionRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "app/ui/ColourThemes.h"
 #include "player/ui/SeekBar.h"
-#include "engine/TFFmpegVCL.h"
+#include "engine/component/TFFmpegVCL.h"
 #include "jobs/RunHost.h"
 #include "player/TCustomPlayer.h"
 

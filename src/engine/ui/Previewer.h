@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PreviewWindow.h"
+#include "engine/component/PreviewWindow.h"
 
 #include <QImage>
 #include <QPoint>

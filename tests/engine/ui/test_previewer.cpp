@@ -1,4 +1,4 @@
-#include "engine/PreviewWindow.h"
+#include "engine/component/PreviewWindow.h"
 #include "engine/ui/Previewer.h"
 
 #include <QApplication>
