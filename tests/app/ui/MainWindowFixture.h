@@ -53,8 +53,10 @@ struct TMainWindowFixture
 {
     using TSettings = std::vector<std::pair<QString, QString>>;
 
-    // `catalogue`, when given, is the format catalogue beside the executable.
-    explicit TMainWindowFixture(const TSettings& settings = {}, const char* catalogue = nullptr)
+    // `catalogue` is the format catalogue beside the executable (empty: one
+    // without profiles); NoCatalogue leaves it out, as a damaged installation does.
+    static constexpr const char* NoCatalogue = nullptr;
+    explicit TMainWindowFixture(const TSettings& settings = {}, const char* catalogue = "")
     {
         if (catalogue) {
             QFile f(Folder.FilePath(QStringLiteral("quenvoipodformat.ini")));
