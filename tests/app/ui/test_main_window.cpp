@@ -230,7 +230,8 @@ private slots:
     void withoutItsCatalogueTheProgramSaysSoAndRefusesToStart()
     {
         TMainWindowFixture f({}, TMainWindowFixture::NoCatalogue);
-        const QString catalogue = LocateFiles(f.Folder.Path()).FormatFile;
+        const QString catalogue = LocateFiles(f.ExecutableFolder()).FormatFile;
+        QCOMPARE(catalogue, f.ExecutableFolder() + QStringLiteral("/quenvoipodformat.ini"));
         QVERIFY(f.Show());
         TfrmMain& w = *f.Window;
         QTRY_COMPARE(f.Dialogs.Boxes.size(), size_t(1));
