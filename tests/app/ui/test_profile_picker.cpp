@@ -156,7 +156,7 @@ struct TPickerWindow : TMainWindowFixture
         Dialogs.Answers = {TMsgResult::Yes};
         QVERIFY(Window->close());
         Window.reset();
-        Window = std::make_unique<TfrmMain>(Folder.Path());
+        Window = std::make_unique<TfrmMain>(ExecutableFolder());
         ShowActive();
     }
 };

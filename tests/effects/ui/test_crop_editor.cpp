@@ -487,8 +487,9 @@ private slots:
         w.trcPreview->setValue(w.trcPreview->maximum() / 2);
         QVERIFY(QTest::qWaitFor([&] { return w.FrameBitmapCopy() != ended; }, 3000));
         QVERIFY(!w.Stopped);
+        QVERIFY2(QTest::qWaitFor([&] { return w.FFPlayer.Position() >= 700000; }, 3000),
+                 qPrintable(QString::number(w.FFPlayer.Position())));
         const qint64 sought = w.FFPlayer.Position();
-        QVERIFY2(sought >= 700000, qPrintable(QString::number(sought)));
         QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.Position() > sought; }, 3000));
         QVERIFY(w.FFPlayer.Position() >= sought);
