@@ -213,6 +213,9 @@ void TfrmWaterMark::OpenPreview()
     // else can still be set and stored.
     if (!FFPlayer.EnsureLibrariesLoaded(LibAVFolder()))
         return;
+    // On before the file opens: its first pictures are decoded while it
+    // opens, and they too show the effects (and can be drawn again paused).
+    FFPlayer.SetHook(true);
     if (!FFPlayer.Open(FRow->Record().FileName, imgPreview, false))
         return;
     spdBtnPlay->setEnabled(false);
