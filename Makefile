@@ -25,7 +25,7 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The windowless core and its tests under AddressSanitizer and UBSan; any report fails.
+# Every test, the windows and the desktop program included, under AddressSanitizer and UBSan; any report fails.
 test-sanitize: deps
 	@if [ ! -f $(SANITIZE_BUILD)/CMakeCache.txt ]; then \
 	  cmake -S . -B $(SANITIZE_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLARVIX_SANITIZE=ON; \

@@ -1,10 +1,12 @@
 # Instrumented builds, each in a build folder of its own:
-#   CLARVIX_SANITIZE  AddressSanitizer + UndefinedBehaviorSanitizer on the core
-#                     libraries and their GoogleTest executables (make test-sanitize).
+#   CLARVIX_SANITIZE  AddressSanitizer + UndefinedBehaviorSanitizer on every
+#                     library, the GoogleTest executables, the Qt Test window
+#                     executables (offscreen) and the desktop program, which a
+#                     test starts (make test-sanitize).
 #   CLARVIX_FUZZ      clang with libFuzzer coverage, ASan and UBSan on the core
-#                     libraries, and the fuzz targets of tests/fuzz (bench/fuzz).
-# Neither builds the desktop program, the Qt Test window executables or the
-# benchmarks: they test the code that runs without a window.
+#                     libraries, and the fuzz targets of tests/fuzz (bench/fuzz);
+#                     no windows.
+# Neither builds the benchmarks or the install rules and package.
 option(CLARVIX_SANITIZE "Build the core and its tests with ASan and UBSan" OFF)
 option(CLARVIX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 

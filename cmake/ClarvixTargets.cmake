@@ -57,8 +57,8 @@ endfunction()
 # consumes samples in real time (cmake/TestEnvironment.cmake sets it for the
 # discovered tests, whose properties take one variable only).
 # tests/<folder>/*.cpp form one GoogleTest executable test_<folder>; each file
-# in tests/<folder>/ui/ is a Qt Test executable of its own (not in instrumented
-# builds, which test what runs without a window).
+# in tests/<folder>/ui/ is a Qt Test executable of its own (not in the fuzzing
+# build, which tests what runs without a window).
 function(clarvix_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
@@ -76,7 +76,7 @@ function(clarvix_folder_tests folder)
   if(CLARVIX_SANITIZE AND gtest_sources)
     clarvix_sanitizer_only_tests(test_${name} ${gtest_sources})
   endif()
-  if(CLARVIX_INSTRUMENTED)
+  if(CLARVIX_FUZZ)
     return()
   endif()
   file(GLOB qtest_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp")

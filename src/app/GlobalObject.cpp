@@ -100,6 +100,12 @@ TFileLocations LocateFiles(const QString& executableFolder)
         shareFolder + QLatin1Char('/') + DataFolderName + QLatin1Char('/') + FormatFileName;
     const bool installed = !QFileInfo::exists(besideExecutable) && QFileInfo::exists(installedCatalogue);
     l.FormatFile = QFileInfo::exists(besideExecutable) ? besideExecutable : installedCatalogue;
+    // Neither there (a damaged copy): the file named, and looked for until it
+    // is back, is the one beside a copy that was never installed, a writable
+    // folder without the installed data folder.
+    if (!QFileInfo::exists(besideExecutable) && !installed && folderWritable(l.ExecutableFolder) &&
+        !QFileInfo::exists(shareFolder + QLatin1Char('/') + DataFolderName))
+        l.FormatFile = besideExecutable;
 
     // An installed program keeps its settings in the user's configuration
     // even where it could write into <prefix>/bin (root in /usr, a user's

@@ -49,11 +49,20 @@ void TSettingsEditorBoxes::Load(bool restoreTypedValues)
     const QString section = Section();
 
     fillListsFromCatalogue();
-
     box(TParamBox::Zoom).Items = EditorZoomItems();
+    box(TParamBox::Zoom).DropDownCount = int(Box(TParamBox::Zoom).Items.size());
+
+    if (!settings.SectionExists(section)) {
+        // Never edited: shown as the main window loads such a profile, with
+        // the catalogue's defaults and "Letterbox", so that Ok stores what
+        // the profile converts with and not the index keys' defaults.
+        selectCatalogueDefaults(ZoomIndexForValue(QStringLiteral("lbox")));
+        enableGroupsByEncoders();
+        return;
+    }
+
     selectByIndex(TParamBox::Zoom, ZoomIndexForValue(settings.ReadString(section, QStringLiteral("paraZoom"),
                                                                          QStringLiteral("full"))));
-    box(TParamBox::Zoom).DropDownCount = int(Box(TParamBox::Zoom).Items.size());
 
     for (const TTypedValueKeys& t : kTypedValues) {
         const int index = settings.ReadInteger(section, QLatin1String(t.IndexKey), 0);

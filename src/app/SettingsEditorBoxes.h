@@ -18,6 +18,8 @@ public:
     // frame size, bit rates, frame rate and sample rate shows the stored value
     // as typed text when `restoreTypedValues` (the window opening), and
     // leaves the box empty otherwise (another profile picked in the window).
+    // A profile without a settings section selects the catalogue's default
+    // items and "Letterbox", as the main window loads it.
     void Load(bool restoreTypedValues);
     // The catalogue's default items and "Full screen"; the lists stay as
     // they are and nothing is written.

@@ -1,8 +1,8 @@
 #include "cli/CliContext.h"
 
+#include "app/CatalogueCheck.h"
 #include "app/GlobalObject.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -12,18 +12,12 @@ namespace {
 // would convert with made-up defaults.
 QString CheckReadable(const QString& path, const QString& what, bool mayBeMissing)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        if (mayBeMissing)
-            return QString();
-        return QStringLiteral("cannot read the %1 %2: no such file").arg(what, path);
-    }
-    if (info.isDir())
-        return QStringLiteral("cannot read the %1 %2: it is a folder").arg(what, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read the %1 %2: %3").arg(what, path, file.errorString());
-    return QString();
+    if (mayBeMissing && !QFileInfo::exists(path))
+        return QString();
+    const QString reason = FileUnreadableReason(path);
+    if (reason.isEmpty())
+        return QString();
+    return QStringLiteral("cannot read the %1 %2: %3").arg(what, path, reason);
 }
 
 } // namespace

@@ -33,6 +33,21 @@ bool IsVertical(TCropSide side)
     return side == TCropSide::Up || side == TCropSide::Down;
 }
 
+TCropSide OppositeSide(TCropSide side)
+{
+    switch (side) {
+    case TCropSide::Up:
+        return TCropSide::Down;
+    case TCropSide::Down:
+        return TCropSide::Up;
+    case TCropSide::Left:
+        return TCropSide::Right;
+    case TCropSide::Right:
+        break;
+    }
+    return TCropSide::Left;
+}
+
 // Rounds to the nearest integer, halves to the even neighbour, whatever the
 // floating-point environment's rounding mode.
 double RoundHalfToEven(double value)
@@ -81,6 +96,13 @@ TMarginFieldChange ChangeMarginField(const QRect& area, const QRect& rect, const
     }
     change.Accepted = true;
     change.Value = std::max(0, requested);
+    // A step of more than one pixel (PageUp, Ctrl with the wheel) stops at
+    // the floor: the rectangle keeps at least that extent.
+    if (change.Value > last) {
+        const int areaExtent = IsVertical(side) ? area.height() : area.width();
+        const int largest = areaExtent - MarginOf(fields, OppositeSide(side)) - SmallestGrowableExtent;
+        change.Value = std::min(change.Value, std::max(last, largest));
+    }
     MarginOf(change.Margins, side) = change.Value;
     const QRect full = CropRectFromMargins(area, change.Margins);
     change.Rect = rect;

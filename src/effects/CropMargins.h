@@ -35,7 +35,8 @@ TCropMargins CropMarginsFromRect(const QRect& area, const QRect& rect);
 // and the rectangle is `rect`. When the rectangle is 10 pixels or less across
 // that side's direction (height for up and down, width for left and right),
 // the margin may only shrink: a value at or above the last accepted one is
-// refused. A negative value counts as 0.
+// refused. A margin that grows by more than one step stops where the
+// rectangle is 10 pixels across. A negative value counts as 0.
 struct TMarginFieldChange
 {
     bool Accepted = false;

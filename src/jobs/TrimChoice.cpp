@@ -1,5 +1,7 @@
 #include "jobs/TrimChoice.h"
 
+#include <algorithm>
+
 namespace {
 
 // Lengths this close to nothing or to the whole file mean "to the end".
@@ -28,9 +30,16 @@ TTrimChoice ChooseTrim(qint64 trimStart, qint64 trimEnd, qint64 fileDuration)
     const bool wholeFile =
         choice.Length < WholeFileTolerance || fileDuration - choice.Length < WholeFileTolerance;
     choice.TrimDuration = wholeFile ? 0 : choice.Length;
-    choice.ColumnChanges = true;
-    choice.ColumnText = QString::number(choice.Length / MicrosecondsPerSecond);
     return choice;
+}
+
+QString TrimmedLengthText(qint64 startTime, qint64 trimDuration, qint64 fileDuration, qint64 recordSeconds)
+{
+    if (trimDuration > 0)
+        return QString::number(trimDuration / MicrosecondsPerSecond);
+    const qint64 source = fileDuration > 0 ? fileDuration : recordSeconds * MicrosecondsPerSecond;
+    return QString::number(std::max<qint64>(0, source - std::max<qint64>(0, startTime)) /
+                           MicrosecondsPerSecond);
 }
 
 int TrimMarkOnBar(qint64 mark, int maximum, qint64 fileDuration)

@@ -27,12 +27,14 @@ struct TTrimChoice
     // 0 (up to the end) when the length is under 1000 µs or within 1000 µs
     // of the whole file.
     qint64 TrimDuration = 0;
-    // Whether the row's "Trimmed Length" column changes (a positive length),
-    // and its new text: the length in whole seconds.
-    bool ColumnChanges = false;
-    QString ColumnText;
 };
 TTrimChoice ChooseTrim(qint64 trimStart, qint64 trimEnd, qint64 fileDuration);
+
+// The "Trimmed Length" column of a row, from what its record holds: the
+// stored length, else the source from the stored start to its end, in whole
+// seconds. The source's length is `fileDuration` when known (above 0), else
+// the record's whole-second `recordSeconds`.
+QString TrimmedLengthText(qint64 startTime, qint64 trimDuration, qint64 fileDuration, qint64 recordSeconds);
 
 // Where a mark sits on a seek bar of `maximum` positions: maximum × mark div
 // duration. A file of unknown or zero length (an image sequence) has no

@@ -33,6 +33,9 @@ struct TPictureSlot
     // a paused picture do not blend a half-transparent subtitle over itself
     // again and again; cleared when a new picture is written.
     std::optional<double> BlendedSubtitlePts; // --- protected by OverlayLock
+    // The picture as decoded, before the hook drew on it, while the hook is
+    // on: a paused picture is drawn again from it (PausedRedraw.cpp).
+    FramePtr Untouched;                 // --- protected by OverlayLock
     int Width = 0, Height = 0;          // --- protected by the picture queue's lock
     int PixelFormat = AV_PIX_FMT_NONE;  // --- protected by the picture queue's lock
     AVRational SampleAspect{0, 1};      // --- protected by the picture queue's lock
@@ -41,6 +44,11 @@ struct TPictureSlot
     double TargetClock = 0;             // --- protected by the picture queue's lock
     int64_t Pos = -1;                   // --- protected by the picture queue's lock
 };
+
+// Keeps (or, without `keep`, drops) the untouched copy of the picture just
+// written into the slot's overlay; with the slot's OverlayLock held
+// (PausedRedraw.cpp, the video decoder's thread).
+void KeepUntouchedPicture(TPictureSlot& slot, bool keep);
 
 // One decoded bitmap subtitle waiting for its time.
 struct TSubpictureSlot
@@ -118,6 +126,12 @@ public:
     // when the slot holds a picture, bitmap becomes a copy of it made through
     // converter (0 x 0 when it cannot be converted).
     double SnapshotPicture(TFrameToBitmap& converter, QImage& bitmap);
+
+    // ---- redrawing paused pictures (PausedRedraw.cpp, owner's thread)
+    // The picture on screen (the one Display shows) gets its untouched copy
+    // back and passes through the hook again, with `converter` and `fromRgb`
+    // (the caller's). True when it was redrawn; the caller has it shown.
+    bool RehookShownPicture(TFrameToBitmap& converter, SwsContextPtr& fromRgb);
 
     // ---- the display thread's part (DisplayLoop.cpp)
     void Refresh(bool advance);

@@ -71,6 +71,11 @@ public:
     // until the next call, the next Open or the player's end.
     QImage* CurrentFrame();
     QImage* CurrentFrameAt(qint64& pts);
+    // While paused with Hook on: the picture on screen passes through OnHook
+    // again, from the picture as decoded, and is shown anew; an owner whose
+    // drawing changed shows the change without playing on. OnHook runs on
+    // the calling (owner's) thread here. False when nothing was redrawn.
+    bool RedrawPausedPicture();
 
     // ---- state
     qint64 Position() const { return FPosition.load(); } // -1 when nothing plays
@@ -198,6 +203,10 @@ private:
     // ---- CurrentFrame (owner's thread)
     TFrameToBitmap FSnapshotConverter;
     QImage FSnapshot;
+
+    // ---- RedrawPausedPicture (owner's thread)
+    TFrameToBitmap FRedrawConverter;
+    SwsContextPtr FRedrawFromRgb;
 };
 
 // The player every window uses: TCustomPlayer with its properties published.

@@ -246,6 +246,7 @@ int TVideoDecoder::OutputPicture(double pts, int64_t pos)
         if (slot.Overlay) {
             CopyIntoOverlay(slot.Overlay.get(), width, height);
             slot.BlendedSubtitlePts.reset();
+            KeepUntouchedPicture(slot, Player.Hook() && Player.OnHook);
             RunHook(slot.Overlay.get(), width, height, pts);
             filled = true;
         }

@@ -5,6 +5,10 @@
 #include <QRegularExpression>
 #include <cmath>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
 
 constexpr int LongestWholeName = 45;
@@ -46,6 +50,14 @@ QString AudioFormatFromInfoText(const QString& infoText)
     if (end < 0 || (lineEnd >= 0 && lineEnd < end))
         end = lineEnd < 0 ? infoText.size() : lineEnd;
     return start < end ? infoText.mid(start, end - start) : QString();
+}
+
+void UseAverageFrameRate(const AVStream* stream, TVideoStreamInfo& video)
+{
+    if (stream == nullptr || stream->avg_frame_rate.num <= 0 || stream->avg_frame_rate.den <= 0)
+        return;
+    video.FrameRateNum = stream->avg_frame_rate.num;
+    video.FrameRateDen = stream->avg_frame_rate.den;
 }
 
 QString FrameRateText(const TVideoStreamInfo& video)

@@ -2,6 +2,8 @@
 
 #include "probe/StreamInfo.h"
 
+struct AVStream;
+
 #include <QString>
 #include <QtGlobal>
 
@@ -22,6 +24,12 @@ QString DurationSecondsText(qint64 durationUS);
 // "Audio: ", up to the next "," of that line (the rest of the line when it
 // has none); empty when the text has no "Audio:".
 QString AudioFormatFromInfoText(const QString& infoText);
+
+// The stream's average frame rate in `video` (FrameRateNum, FrameRateDen),
+// replacing the base rate the probe reports: a file of varying rate plays
+// its frames at the average, which alone counts them. The base rate stays
+// when the container gives no average.
+void UseAverageFrameRate(const AVStream* stream, TVideoStreamInfo& video);
 
 // The video stream's frame rate in frames per second, with at most three
 // decimals and no trailing zeros ("25", "29.97"); empty when the stream has

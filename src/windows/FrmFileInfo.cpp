@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,7 +84,10 @@ TfrmFileInfo::~TfrmFileInfo() = default;
 void TfrmFileInfo::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // Shown by the program, not restored from a minimised window: a restore
+    // keeps what the user has changed since.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfrmFileInfo::FormShow()
@@ -133,6 +137,9 @@ void TfrmFileInfo::ShowVideo(TAVProbe& streams, int index, qint64 fileDuration)
 {
     TVideoStreamInfo video;
     streams.GetVideoStreamInfo(index, video);
+    const AVFormatContext* container = streams.FormatContext();
+    if (container != nullptr && index >= 0 && unsigned(index) < container->nb_streams)
+        UseAverageFrameRate(container->streams[index], video);
     edtResloution->setText(QStringLiteral("%1x%2").arg(video.Width).arg(video.Height));
     edtBitRate->setText(QString::number(video.BitRate));
     edtFrameRate->setText(FrameRateText(video));

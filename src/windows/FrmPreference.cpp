@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -114,7 +115,10 @@ void TfrmPreference::CreateControls()
 
 void TfrmPreference::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Shown by the program, not restored from a minimised window: a restore
+    // keeps what the user has changed since.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 
@@ -233,7 +237,9 @@ void TfrmPreference::btnOkClick()
     settings.WriteInteger(SettingsSection, QStringLiteral("snapSmallSize"), ckSmallSize->isChecked() ? 1 : 0);
     if (spedCmp->value() > 0)
         settings.WriteInteger(SettingsSection, QStringLiteral("jpgCmp"), spedCmp->value());
-    settings.WriteInteger(SettingsSection, QStringLiteral("priority"), rdGrpPriorityItems->checkedId());
+    // A stored priority outside the four items selects none; it stays as stored.
+    if (rdGrpPriorityItems->checkedId() >= 0)
+        settings.WriteInteger(SettingsSection, QStringLiteral("priority"), rdGrpPriorityItems->checkedId());
     accept();
 }
 

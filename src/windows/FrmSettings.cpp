@@ -1,5 +1,7 @@
 #include "windows/FrmSettings.h"
 
+#include "app/CatalogueCheck.h"
+#include "app/CurrentProfile.h"
 #include "app/IniFile.h"
 #include "app/SettingsEditorBoxes.h"
 #include "app/ui/profile/ParameterBoxControls.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,7 +56,7 @@ QGroupBox* boxGroup(QWidget* parent, const char* caption, std::initializer_list<
 } // namespace
 
 TfrmSettings::TfrmSettings(const QString& settingsFile, const QString& formatFile, QWidget* parent)
-    : QDialog(parent), settingsFile_(settingsFile),
+    : QDialog(parent), settingsFile_(settingsFile), formatFile_(formatFile),
       boxes_(std::make_unique<TSettingsEditorBoxes>(settingsFile, formatFile))
 {
     setWindowTitle(QStringLiteral("Settings"));
@@ -148,7 +151,10 @@ void TfrmSettings::CreateControls()
 
 void TfrmSettings::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Shown by the program, not restored from a minimised window: a restore
+    // keeps what the user has changed since.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 
@@ -159,12 +165,11 @@ void TfrmSettings::FormShow()
         // The boxes are loaded below, once, for the stored profile.
         const QSignalBlocker quiet(edt1);
         picker_->Build(settings);
-        const QString name = settings.ReadString(SettingsSection, FormatNameKey, PickerDefaultFormatName());
-        edt1->setText(name);
-        picker_->SelectRow(name);
+        edt1->setText(StoredFormatName(settings));
+        picker_->SelectRow(edt1->text());
     }
-    EditFormatCode = settings.ReadString(SettingsSection, FormatCodeKey, QStringLiteral("1"));
-    EditFormatName = settings.ReadString(SettingsSection, FormatNameKey, QStringLiteral("iPod Video MPEG-4"));
+    EditFormatCode = StoredFormatCode(settings);
+    EditFormatName = StoredFormatName(settings);
     boxes_->SetFormatCode(EditFormatCode);
     boxes_->Load(/*restoreTypedValues=*/true);
 }
@@ -183,6 +188,9 @@ void TfrmSettings::btnDefaultClick()
 void TfrmSettings::btnOkClick()
 {
     if (!FocusedBoxAccepted())
+        return;
+    // The boxes of a profile without its catalogue hold nothing to store.
+    if (SayCatalogueUnreadable(formatFile_))
         return;
     boxes_->Store(EditFormatName);
     IniFile settings(settingsFile_);

@@ -98,6 +98,7 @@ private:
     bool cmbAudioBitRateKeyPress(QChar key);
 
     QString settingsFile_;
+    QString formatFile_;
     QString EditFormatCode;
     QString EditFormatName;
     std::unique_ptr<TSettingsEditorBoxes> boxes_;

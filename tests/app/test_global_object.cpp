@@ -115,6 +115,19 @@ TEST_F(FileLocations, BesideAWritableExecutable)
     EXPECT_EQ(LocateFiles(exe_.Path() + "/").SettingsFile, l.SettingsFile);
 }
 
+TEST_F(FileLocations, WithoutACatalogueTheCopyNamesWhereItShouldBe)
+{
+    // A copy that was never installed, its catalogue gone: it belongs beside it.
+    const QString prefix = exe_.FilePath(QStringLiteral("prefix"));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    EXPECT_EQ(LocateFiles(prefix + QStringLiteral("/bin")).FormatFile,
+              prefix + QStringLiteral("/bin/quenvoipodformat.ini"));
+    // An installed program whose catalogue went: it belongs in the data folder.
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/share/quenvoipodclarvix")));
+    EXPECT_EQ(LocateFiles(prefix + QStringLiteral("/bin")).FormatFile,
+              prefix + QStringLiteral("/share/quenvoipodclarvix/quenvoipodformat.ini"));
+}
+
 TEST_F(FileLocations, InstalledExecutableUsesTheConfigFolderAndTheDataFolder)
 {
     // An executable in <prefix>/bin of a folder the user cannot write.

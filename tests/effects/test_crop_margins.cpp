@@ -101,6 +101,45 @@ TEST(CropMargins, ARectangleTenPixelsAcrossRefusesLargerMarginsButTakesSmallerOn
         ChangeMarginField(area, eleven, {121, 120, 0, 0}, {120, 120, 0, 0}, TCropSide::Up, 121).Accepted);
 }
 
+TEST(CropMargins, AStepOfTenStopsWhereTheRectangleIsTenPixelsAcross)
+{
+    // PageUp and Ctrl with the wheel step a field by 10: from 15 pixels
+    // across such a step would leave 5.
+    const QRect area(25, 9, 336, 251);
+    struct
+    {
+        const char* Name;
+        TCropMargins Fields; // before the step
+        TCropSide Side;
+        int Requested;
+        int Value;
+        int Extent; // across the side's direction afterwards
+    } const cases[] = {
+        {"up from 15 pixels", {100, 136, 0, 0}, TCropSide::Up, 110, 105, 10},
+        {"down from 15 pixels", {136, 100, 0, 0}, TCropSide::Down, 110, 105, 10},
+        {"left from 15 pixels", {0, 0, 160, 161}, TCropSide::Left, 170, 165, 10},
+        {"right from 15 pixels", {0, 0, 161, 160}, TCropSide::Right, 170, 165, 10},
+        {"a step that stays above the floor is taken whole", {100, 100, 0, 0}, TCropSide::Up, 110, 110, 41},
+        {"a jump to the largest value of the field", {0, 0, 0, 0}, TCropSide::Left, 9999, 326, 10},
+        {"shrinking is never cut", {100, 136, 0, 0}, TCropSide::Up, 90, 90, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QRect rect = CropRectFromMargins(area, c.Fields);
+        TCropMargins asked = c.Fields;
+        (c.Side == TCropSide::Up     ? asked.Up
+         : c.Side == TCropSide::Down ? asked.Down
+         : c.Side == TCropSide::Left ? asked.Left
+                                     : asked.Right) = c.Requested;
+        const TMarginFieldChange change = ChangeMarginField(area, rect, asked, c.Fields, c.Side, c.Requested);
+        EXPECT_TRUE(change.Accepted);
+        EXPECT_EQ(change.Value, c.Value);
+        const bool vertical = c.Side == TCropSide::Up || c.Side == TCropSide::Down;
+        EXPECT_EQ(vertical ? change.Rect.height() : change.Rect.width(), c.Extent);
+        EXPECT_EQ(CropRectFromMargins(area, change.Margins), change.Rect);
+    }
+}
+
 TEST(CropMargins, DraggedRectanglesStayOnThePictureArea)
 {
     const QRect area(25, 9, 336, 251);

@@ -4,6 +4,7 @@
 #include "app/ui/ProgramIcon.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TfrmAbout::TfrmAbout(QWidget* parent)
@@ -36,7 +37,10 @@ TfrmAbout::TfrmAbout(QWidget* parent)
 
 void TfrmAbout::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Shown by the program, not restored from a minimised window: a restore
+    // keeps what the user has changed since.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

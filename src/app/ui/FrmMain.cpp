@@ -1,6 +1,8 @@
 // Creating, showing and closing the main window.
 #include "app/ui/FrmMain.h"
 
+#include "app/CatalogueCheck.h"
+#include "app/CurrentProfile.h"
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
 #include "app/ParameterBoxes.h"
@@ -19,9 +21,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
 
 namespace {
 
@@ -129,10 +135,8 @@ void TfrmMain::FormShow()
 
     edDirectory->setText(
         settings.ReadString(SettingsSection, QStringLiteral("OutPutDir"), DefaultOutputFolder()));
-    CurrentFormatCode =
-        settings.ReadString(SettingsSection, QStringLiteral("FormatCode"), QStringLiteral("1"));
-    CurrentFormatName = settings.ReadString(SettingsSection, QStringLiteral("FormatName"),
-                                            QStringLiteral("iPod Video MPEG-4"));
+    CurrentFormatCode = StoredFormatCode(settings);
+    CurrentFormatName = StoredFormatName(settings);
 
     ShowStoredVolume();
 
@@ -144,6 +148,21 @@ void TfrmMain::FormShow()
     BuildProfileList();
 
     SkipExitConfirm = false;
+
+    // Said once the window is up, so that the box stands over it.
+    QTimer::singleShot(0, this, &TfrmMain::ReportUnreadableCatalogue);
+}
+
+void TfrmMain::ReportUnreadableCatalogue()
+{
+    // A damaged installation: without its catalogue every profile would
+    // convert without video. The log keeps which file was looked for.
+    const QString message = UnreadableCatalogueMessage(GlobalObject->FormatFile());
+    if (message.isEmpty())
+        return;
+    mmoLog->appendPlainText(message);
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    SayCatalogueUnreadable(GlobalObject->FormatFile());
 }
 
 void TfrmMain::FillOutputFormats()

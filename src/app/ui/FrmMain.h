@@ -322,6 +322,8 @@ private:
     // FrmMain.cpp
     void FormCreate(const QString& executableFolder);
     void FormShow();
+    // Start-up: a catalogue that cannot be read is said and logged.
+    void ReportUnreadableCatalogue();
     bool FormCloseQuery();
     IniFile Settings() const;
     void PlaceToolButtons();

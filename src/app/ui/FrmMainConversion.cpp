@@ -3,9 +3,11 @@
 // progress in the progress window, and is stopped when the window closes.
 #include "app/ui/FrmMain.h"
 
-#include "jobs/ui/FileListItem.h"
+#include "app/CatalogueCheck.h"
+#include "app/GlobalObject.h"
 #include "jobs/ConversionRun.h"
 #include "jobs/FileListRules.h"
+#include "jobs/ui/FileListItem.h"
 #include "jobs/ui/FrmProgress.h"
 
 #include <QAction>
@@ -29,6 +31,9 @@ void TfrmMain::BindConversion()
 
 void TfrmMain::btnStartClick()
 {
+    // Until a catalogue is there, nothing converts with empty parameters.
+    if (SayCatalogueUnreadable(GlobalObject->FormatFile()))
+        return;
     // A failure while the tasks are set up ends the command with the
     // application-wide message; nothing runs then.
     ConversionRun_->Start();

@@ -3,6 +3,7 @@
 // edt1. Choosing a profile stores it and loads its parameters.
 #include "app/ui/FrmMain.h"
 
+#include "app/CurrentProfile.h"
 #include "app/GlobalObject.h"
 #include "app/IniFile.h"
 #include "app/ui/profile/ProfilePicker.h"
@@ -37,9 +38,9 @@ void TfrmMain::BuildProfileList()
     // The stored profile is the current one: after the per-format settings
     // window's OK it may be another than before, and the boxes must load and
     // edit the sections of the profile they show.
-    CurrentFormatCode = settings.ReadString(SettingsSection, FormatCodeKey, QStringLiteral("1"));
-    CurrentFormatName = settings.ReadString(SettingsSection, FormatNameKey, CurrentFormatName);
-    const QString name = settings.ReadString(SettingsSection, FormatNameKey, PickerDefaultFormatName());
+    CurrentFormatCode = StoredFormatCode(settings);
+    CurrentFormatName = StoredFormatName(settings);
+    const QString name = CurrentFormatName;
     ShowProfileName(name);
     profilePicker_->SelectRow(name);
 
@@ -75,7 +76,7 @@ void TfrmMain::OpenProfilePicker(bool writeNameFirst, bool resize, bool moveCurs
         profilePicker_->Close();
         return;
     }
-    const QString name = Settings().ReadString(SettingsSection, FormatNameKey, PickerDefaultFormatName());
+    const QString name = StoredFormatName(Settings());
     if (writeNameFirst)
         ShowProfileName(name);
     profilePicker_->Open(name.trimmed(), resize, moveCursor);

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int FormWidth = 615;
@@ -184,7 +186,7 @@ void TfrmCrop::BindHandlers()
     RectTracker->OnMouseDown = [this] { RectTrackerMouseDown(); };
     RectTracker->OnMouseMove = [this] { RectTrackerMouseMove(); };
     // A drag of the bar seeks when it ends (its changes are ignored while the button is down).
-    FSeekRelease = std::make_unique<TSeekBarReleaseFilter>(this, [this] { trcPreviewChange(); });
+    FSeekRelease = new TSeekBarReleaseFilter(this, [this] { trcPreviewChange(); });
 
     FFPlayer.OnFileOpen = [this](QObject*, qint64 ADuration, int, int, int&, int&) {
         FFPlayerFileOpen(ADuration);
@@ -226,7 +228,8 @@ void TfrmCrop::FormShow()
     FPreviewCanvas.fill(PreviewBackground);
     imgPreview->setPixmap(QPixmap::fromImage(FPreviewCanvas));
 
-    if (!OpenPlayer()) {
+    FFileOpened = OpenPlayer();
+    if (!FFileOpened) {
         ShowNoPicture();
         return;
     }
@@ -382,7 +385,10 @@ void TfrmCrop::btnDefaultClick()
 
 void TfrmCrop::btnOkClick()
 {
-    if (TFileListItem* row = EditedFileListRow(FlvFiles)) {
+    // A file that could not be opened (a drive unplugged, a file moved)
+    // showed no picture to crop: the row keeps the crop it has.
+    TFileListItem* row = EditedFileListRow(FlvFiles);
+    if (row != nullptr && FFileOpened) {
         TlvFilesRecord& record = row->Record();
         const TCropMargins margins = FieldMargins();
         record.EditCropTop = margins.Up;
@@ -419,7 +425,8 @@ void TfrmCrop::FormCloseQuery()
 {
     FFPlayer.Stop(true);
     DetachPlayerHandlers();
-    FSeekRelease.reset();
+    // No seek after closing; deleting a child takes it off its parent.
+    delete std::exchange(FSeekRelease, nullptr);
     std::lock_guard<std::mutex> guard(FFrameLock);
     FrameBitmap = QImage();
     FFrameFresh = false;

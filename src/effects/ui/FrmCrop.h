@@ -9,7 +9,6 @@
 #include <QRect>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 
 class QComboBox;
@@ -87,13 +86,16 @@ public:
     int VideoWidth = 0;
     int VideoHeight = 0;
     qint64 FileDuration = 0;
-    // Read by the hook on the video thread: it draws only while playing.
+    // Read by the hook on the video thread: it draws unless the file ended.
     std::atomic<bool> Paused{true};
     std::atomic<bool> Stopped{true};
     bool Dragging = false;    // the fields are being set from the rectangle
     TCropMargins LastMargins; // the last accepted margin values
     QRect DragStartBounds;    // the rectangle when the mouse went down on it
     bool PositionGuard = false;
+    // The row's file opened when the window was shown; without it Ok leaves
+    // the record be.
+    bool FFileOpened = false;
 
     // A copy of the latest processed frame (any thread).
     QImage FrameBitmapCopy() const;
@@ -119,7 +121,8 @@ private:
 
     QTreeWidget* FlvFiles;
     QImage FPreviewCanvas; // what imgPreview shows
-    std::unique_ptr<TSeekBarReleaseFilter> FSeekRelease;
+    // A child of the window, which alone owns it; gone once the window closes.
+    TSeekBarReleaseFilter* FSeekRelease = nullptr;
     bool FClosed = false;
 
     // What the hook draws, taken from the record when the window opens.

@@ -105,13 +105,22 @@ void TfrmCrop::trcPreviewChange()
     const int maximum = trcPreview->maximum();
     if (maximum <= 0 || FileDuration * trcPreview->value() / maximum <= 0)
         return;
+    // The ended file stays open, paused at its start: a seek makes it a
+    // paused file like any other, whose picture the preview shows and which
+    // play goes on from.
+    if (Stopped) {
+        Paused = true;
+        Stopped = false;
+    }
     FFPlayer.Seek(0, false, SeekBarTime(trcPreview->value(), maximum, FileDuration));
 }
 
 void TfrmCrop::FFPlayerHook(QImage* ABitmap)
 {
-    // Video thread: no widget and no record here.
-    if (Paused || Stopped)
+    // Video thread: no widget and no record here. A picture sought while
+    // paused is drawn too, so the preview follows the seek bar; the picture
+    // rewound to at the end is not.
+    if (Stopped)
         return;
     TRecordPreview preview;
     {

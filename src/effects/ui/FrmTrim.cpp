@@ -189,6 +189,7 @@ void TfrmTrim::FormShow()
     FileDuration = 0;
     TrimStart = 0;
     TrimEnd = 0;
+    FFileOpened = false;
     for (QLineEdit* box : {edtStart, edtEnd, edtTrimLength})
         box->setText(ZeroTime);
     trcPreview->ClearSelection();
@@ -208,12 +209,15 @@ void TfrmTrim::FormShow()
     // FFPlayerFileOpen runs inside Open.
     if (!FFPlayer.Open(row->text(SourceColumn), imgPreview, false))
         return;
+    FFileOpened = true;
 
     ShowSourceName(record.FileName);
     const TTrimMarks marks = TrimMarksOfRecord(record.StartTime, record.TrimDuration, FileDuration);
     TrimStart = marks.Start;
     TrimEnd = marks.End;
     ShowPlaying(true);
+    // An earlier showing that played to the end left the bar disabled.
+    trcPreview->setEnabled(true);
     edtStart->setText(FormatPlayTime(TrimStart));
     edtEnd->setText(FormatPlayTime(TrimEnd));
     edtTrimLength->setText(FormatPlayTime(TrimEnd - TrimStart));
@@ -351,13 +355,16 @@ void TfrmTrim::btnDefaultClick()
 
 void TfrmTrim::btnOkClick()
 {
-    if (TFileListItem* row = EditedFileListRow(FlvFiles)) {
+    // A file that could not be opened (a drive unplugged, a file moved)
+    // showed no marks to choose from: the row keeps the trim it has.
+    TFileListItem* row = EditedFileListRow(FlvFiles);
+    if (row != nullptr && FFileOpened) {
         const TTrimChoice choice = ChooseTrim(TrimStart, TrimEnd, FileDuration);
         TlvFilesRecord& record = row->Record();
         record.StartTime = choice.StartTime;
         record.TrimDuration = choice.TrimDuration;
-        if (choice.ColumnChanges)
-            row->setText(TrimmedLengthColumn, choice.ColumnText);
+        row->setText(TrimmedLengthColumn,
+                     TrimmedLengthText(record.StartTime, record.TrimDuration, FileDuration, record.Duration));
     }
     accept();
 }

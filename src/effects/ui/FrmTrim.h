@@ -60,6 +60,8 @@ public:
     qint64 TrimStart = 0;
     qint64 TrimEnd = 0;
     qint64 FileDuration = 0;
+    // This showing opened the row's file; without it Ok leaves the record be.
+    bool FFileOpened = false;
     // Set by the end of the file until play is pressed or the window is
     // shown again; read by the hook on the player's video thread.
     std::atomic<bool> PreviewEnded{false};

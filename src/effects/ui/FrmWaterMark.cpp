@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -43,6 +44,8 @@ constexpr int CaptionNameHead = 50;
 
 const QString BitmapFilter = QStringLiteral("Bitmap files (*.bmp)|*.bmp");
 
+constexpr int PausedRedrawDelay = 40; // ms
+
 } // namespace
 
 TfrmWaterMark::TfrmWaterMark(QTreeWidget* lvFiles, QWidget* parent)
@@ -50,6 +53,12 @@ TfrmWaterMark::TfrmWaterMark(QTreeWidget* lvFiles, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Watermark"));
     CreateControls();
+    // Changes come in bursts while a slider is dragged: one redraw of a
+    // paused picture for each burst, well within a tenth of a second.
+    FPausedRedraw = new QTimer(this);
+    FPausedRedraw->setSingleShot(true);
+    FPausedRedraw->setInterval(PausedRedrawDelay);
+    connect(FPausedRedraw, &QTimer::timeout, this, [this] { FFPlayer.RedrawPausedPicture(); });
     BindHandlers();
 
     FFPlayer.SetHook(false);
@@ -204,6 +213,9 @@ void TfrmWaterMark::OpenPreview()
     // else can still be set and stored.
     if (!FFPlayer.EnsureLibrariesLoaded(LibAVFolder()))
         return;
+    // On before the file opens: its first pictures are decoded while it
+    // opens, and they too show the effects (and can be drawn again paused).
+    FFPlayer.SetHook(true);
     if (!FFPlayer.Open(FRow->Record().FileName, imgPreview, false))
         return;
     spdBtnPlay->setEnabled(false);
@@ -392,6 +404,9 @@ void TfrmWaterMark::btnCancelClick()
 void TfrmWaterMark::done(int result)
 {
     FormCloseQuery();
+    // The window outlives its showing until the next opening; the row may
+    // be removed from the list meanwhile.
+    FRow = nullptr;
     QDialog::done(result);
 }
 
@@ -440,8 +455,14 @@ void TfrmWaterMark::TakePreviewSettings()
         settings.CropRight = record.CropRight;
         settings.CropBottom = record.CropBottom;
     }
-    std::lock_guard<std::mutex> guard(FPreviewLock);
-    FPreviewSettings = std::move(settings);
+    {
+        std::lock_guard<std::mutex> guard(FPreviewLock);
+        FPreviewSettings = std::move(settings);
+    }
+    // A playing preview shows the change on its next picture; a paused one
+    // draws its picture again.
+    if (!FPausedRedraw->isActive())
+        FPausedRedraw->start();
 }
 
 void TfrmWaterMark::FFPlayerHook(QImage* ABitmap)

@@ -19,6 +19,7 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class TColorListBox;
@@ -160,4 +161,5 @@ private:
     std::atomic<int> FPreviewFrameHeight{0};
 
     TSeekBarReleaseFilter* ApplicationEvents1 = nullptr;
+    QTimer* FPausedRedraw = nullptr; // redraws a paused picture after a change
 };

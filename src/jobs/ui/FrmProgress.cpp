@@ -19,8 +19,10 @@
 namespace {
 
 constexpr int Margin = 12;
-constexpr int PreviewWidth = TfrmProgress::FormWidth - 2 * Margin;
-constexpr int PreviewHeight = 240;
+constexpr int ContentWidth = TfrmProgress::FormWidth - 2 * Margin;
+// The small snapshot is this picture: its size is the snapshot's.
+constexpr int PreviewWidth = 389;
+constexpr int PreviewHeight = 210;
 constexpr int CaptionWidth = 90;
 constexpr int LineHeight = 22;
 constexpr int ButtonWidth = 80;
@@ -60,7 +62,7 @@ void TfrmProgress::CreateControls()
 
     imgPreview = new QLabel(this);
     imgPreview->setObjectName(QStringLiteral("imgPreview"));
-    imgPreview->setGeometry(Margin, Margin, PreviewWidth, PreviewHeight);
+    imgPreview->setGeometry((FormWidth - PreviewWidth) / 2, Margin, PreviewWidth, PreviewHeight);
 
     int top = Margin + PreviewHeight + 10;
     captionLabel(this, QStringLiteral("Current Time:"), top);
@@ -80,7 +82,7 @@ void TfrmProgress::CreateControls()
     top += LineHeight + 6;
 
     progbarFile = new QProgressBar(this);
-    progbarFile->setGeometry(Margin, top, PreviewWidth, 20);
+    progbarFile->setGeometry(Margin, top, ContentWidth, 20);
     progbarFile->setRange(0, 100);
     progbarFile->setValue(0);
     progbarFile->setTextVisible(true);
@@ -88,11 +90,11 @@ void TfrmProgress::CreateControls()
     top += 28;
 
     ckShutDown = new QCheckBox(QStringLiteral("Shut down computer after conversion"), this);
-    ckShutDown->setGeometry(Margin, top, PreviewWidth, LineHeight);
+    ckShutDown->setGeometry(Margin, top, ContentWidth, LineHeight);
     ckShutDown->setChecked(false);
     top += LineHeight;
     ckOpen = new QCheckBox(QStringLiteral("Open the output folder after conversion"), this);
-    ckOpen->setGeometry(Margin, top, PreviewWidth, LineHeight);
+    ckOpen->setGeometry(Margin, top, ContentWidth, LineHeight);
     ckOpen->setChecked(true);
     top += LineHeight + 8;
 

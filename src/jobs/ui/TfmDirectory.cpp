@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -88,7 +89,10 @@ void TfmDirectory::SelectFolder(const QString& path)
 
 void TfmDirectory::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Shown by the program, not restored from a minimised window: a restore
+    // keeps what the user has changed since.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTimer>
@@ -53,21 +54,27 @@ struct TMainWindowFixture
 {
     using TSettings = std::vector<std::pair<QString, QString>>;
 
-    // `catalogue`, when given, is the format catalogue beside the executable.
-    explicit TMainWindowFixture(const TSettings& settings = {}, const char* catalogue = nullptr)
+    // `catalogue` is the format catalogue beside the executable (empty: one
+    // without profiles); NoCatalogue leaves it out, as a damaged installation does.
+    static constexpr const char* NoCatalogue = nullptr;
+    explicit TMainWindowFixture(const TSettings& settings = {}, const char* catalogue = "")
     {
+        QDir().mkpath(ExecutableFolder());
         if (catalogue) {
-            QFile f(Folder.FilePath(QStringLiteral("quenvoipodformat.ini")));
+            QFile f(ExecutableFolder() + QStringLiteral("/quenvoipodformat.ini"));
             if (f.open(QIODevice::WriteOnly))
                 f.write(catalogue);
         }
         IniFile ini(SettingsFile());
         for (const auto& [key, value] : settings)
             ini.WriteString(QStringLiteral("settings"), key, value);
-        Window = std::make_unique<TfrmMain>(Folder.Path());
+        Window = std::make_unique<TfrmMain>(ExecutableFolder());
     }
 
-    QString SettingsFile() const { return Folder.FilePath(QStringLiteral("quenvoipodclarvix.ini")); }
+    // Where the window's program would be: a folder of its own, so that
+    // everything the program looks for beside or above it is the fixture's.
+    QString ExecutableFolder() const { return Folder.FilePath(QStringLiteral("bin")); }
+    QString SettingsFile() const { return ExecutableFolder() + QStringLiteral("/quenvoipodclarvix.ini"); }
     IniFile Settings() const { return IniFile(SettingsFile()); }
 
     bool Show()

@@ -28,7 +28,7 @@ namespace {
 // in the fixture's temporary folder.
 struct TFileListWindow : TMainWindowFixture
 {
-    explicit TFileListWindow(const TSettings& settings = {}, const char* catalogue = nullptr)
+    explicit TFileListWindow(const TSettings& settings = {}, const char* catalogue = "")
         : TMainWindowFixture(settings, catalogue)
     {
         QDir().mkpath(Clips());

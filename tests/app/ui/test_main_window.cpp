@@ -11,12 +11,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
@@ -214,11 +216,43 @@ private slots:
         QCOMPARE(w.edDirectory->text(), DefaultOutputFolder());
         QVERIFY(w.edDirectory->isReadOnly());
         QCOMPARE(w.FormatCode(), QStringLiteral("1"));
-        QCOMPARE(w.FormatName(), QStringLiteral("iPod Video MPEG-4"));
+        // Code 1 converts, and its own name is shown.
+        QCOMPARE(w.FormatName(), QStringLiteral("iPod Video H.264 (*.mp4)"));
+        QCOMPARE(w.edt1->text(), QStringLiteral("iPod Video H.264 (*.mp4)"));
         QVERIFY(!w.lst1->isVisible());
         QVERIFY(!w.cbOutputFormat->isVisible());
         QCOMPARE(w.pan1->size(), QSize(243, 171));
         QVERIFY(f.Dialogs.Boxes.empty());
+    }
+
+    // A damaged installation: the program says which catalogue it looked
+    // for, and converts nothing until one is there.
+    void withoutItsCatalogueTheProgramSaysSoAndRefusesToStart()
+    {
+        TMainWindowFixture f({}, TMainWindowFixture::NoCatalogue);
+        const QString catalogue = LocateFiles(f.ExecutableFolder()).FormatFile;
+        QCOMPARE(catalogue, f.ExecutableFolder() + QStringLiteral("/quenvoipodformat.ini"));
+        QVERIFY(f.Show());
+        TfrmMain& w = *f.Window;
+        QTRY_COMPARE(f.Dialogs.Boxes.size(), size_t(1));
+        const QString message = f.Dialogs.Boxes[0].Text;
+        QVERIFY2(message.contains(QDir::toNativeSeparators(catalogue)), qPrintable(message));
+        QCOMPARE(f.Dialogs.Boxes[0].Icon, TMsgIcon::Warning);
+        QVERIFY2(w.mmoLog->toPlainText().contains(message), qPrintable(w.mmoLog->toPlainText()));
+
+        w.btnStartClick(); // the menu's Start, whatever the button's state
+        QCOMPARE(f.Dialogs.Boxes.size(), size_t(2));
+        QCOMPARE(f.Dialogs.Boxes[1].Text, message);
+        QVERIFY(w.ProgressWindow() == nullptr);
+
+        // Once it is there, Start goes on as always (here: to its check-box warning).
+        QVERIFY(QDir().mkpath(QFileInfo(catalogue).path()));
+        QFile file(catalogue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        w.btnStartClick(); // the menu's Start, whatever the button's state
+        QCOMPARE(f.Dialogs.Boxes.size(), size_t(3));
+        QCOMPARE(f.Dialogs.Boxes[2].Text, QStringLiteral("Please select a file by clicking the check box!"));
     }
 
     void hiddenProfileBox()

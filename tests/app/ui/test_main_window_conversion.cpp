@@ -531,7 +531,8 @@ private slots:
         QCOMPARE(written, QStringList({"Snapshot_full.bmp", "Snapshot_full.jpg", "Snapshot_small.bmp",
                                        "Snapshot_small.jpg"}));
         QCOMPARE(full, w.ConversionRun().PreviewFrame().size());
-        QCOMPARE(small, w.ProgressWindow()->imgPreview->size());
+        // The progress window's picture, fitted on its background, at the size it is described with.
+        QCOMPARE(small, QSize(389, 210));
     }
 
     void closingTheMainWindowDuringARunStopsIt()

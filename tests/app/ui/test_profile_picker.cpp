@@ -16,7 +16,8 @@
 
 namespace {
 
-const QString FirstStartName = QStringLiteral("Apple iPod Video MPEG-4 Movie (*.mp4)");
+// With nothing stored the current profile is code 1, shown by its own name.
+const QString FirstStartName = QStringLiteral("iPod Video H.264 (*.mp4)");
 const QString MovName = QStringLiteral("MOV - Quick Time Video (*.mov)");
 
 // Two profiles whose lists differ, so a loaded box shows which section it
@@ -155,7 +156,7 @@ struct TPickerWindow : TMainWindowFixture
         Dialogs.Answers = {TMsgResult::Yes};
         QVERIFY(Window->close());
         Window.reset();
-        Window = std::make_unique<TfrmMain>(Folder.Path());
+        Window = std::make_unique<TfrmMain>(ExecutableFolder());
         ShowActive();
     }
 };
@@ -217,6 +218,7 @@ private slots:
         QVERIFY(!f.List()->isVisible());
         // Nothing is chosen yet: the window keeps the show-time defaults.
         QCOMPARE(w.FormatCode(), QStringLiteral("1"));
+        QCOMPARE(w.FormatName(), FirstStartName);
         QCOMPARE(f.Stored("FormatName"), QStringLiteral("<none>"));
         // The parameters of that code were loaded.
         QCOMPARE(items(w.cmbVideoSize), QStringList{"176x144"});
@@ -225,6 +227,34 @@ private slots:
                                  static_cast<QWidget*>(w.edDirectory)})
             QCOMPARE(control->palette().color(QPalette::Base), QColor(246, 247, 248));
         QVERIFY(f.Dialogs.Boxes.empty());
+    }
+
+    // A name is shown for the code that converts: with the iPod category
+    // open, its row is the one selected.
+    void aStoredCodeWithoutANameShowsThatProfilesName_data()
+    {
+        QTest::addColumn<QString>("formatCode"); // empty: none stored
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing stored: code 1") << "" << FirstStartName;
+        QTest::newRow("code 0") << "0"
+                                << "iPod Video MPEG-4 (*.mp4)";
+        QTest::newRow("code 300") << "300" << MovName;
+    }
+    void aStoredCodeWithoutANameShowsThatProfilesName()
+    {
+        QFETCH(QString, formatCode);
+        QFETCH(QString, shown);
+        TMainWindowFixture::TSettings settings;
+        if (!formatCode.isEmpty())
+            settings.push_back({QStringLiteral("FormatCode"), formatCode});
+        TMainWindowFixture f(settings, Catalogue);
+        for (const char* category : {"0", "3"})
+            f.Settings().WriteString(QStringLiteral("lstformat"), QString::fromLatin1(category), "0");
+        QVERIFY(f.Show());
+        TfrmMain& w = *f.Window;
+        QCOMPARE(w.edt1->text(), shown);
+        QCOMPARE(w.FormatName(), shown);
+        QCOMPARE(w.lst1->currentItem() ? w.lst1->currentItem()->text() : QString(), shown);
     }
 
     void buildReadsTheStoredFoldStateAndName_data()

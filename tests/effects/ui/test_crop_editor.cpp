@@ -5,9 +5,12 @@
 #include "jobs/ui/FileListItem.h"
 #include "player/ui/SeekBar.h"
 #include "player/ui/TPlayerDisplay.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +191,39 @@ private slots:
         QCOMPARE(w.RectTracker->Bounds().top(), w.PictureArea.top() + 140);
     }
 
+    // PageUp and Ctrl with the wheel step a field by ten.
+    void aStepOfTenStopsAtTheTenPixelFloor_data()
+    {
+        QTest::addColumn<bool>("wheel"); // else PageUp
+        QTest::newRow("PageUp") << false;
+        QTest::newRow("Ctrl with the wheel") << true;
+    }
+    void aStepOfTenStopsAtTheTenPixelFloor()
+    {
+        QFETCH(bool, wheel);
+        TCropEditor e(Clip640x480());
+        TfrmCrop& w = e.W();
+        w.spedDown->setValue(100);
+        w.spedUp->setValue(136); // 251 - 100 - 136 = 15
+        QCOMPARE(w.RectTracker->Bounds().height(), 15);
+
+        w.spedUp->setFocus();
+        for (int step = 0; step < 2; ++step) {
+            if (wheel) {
+                const QPoint centre = w.spedUp->rect().center();
+                QWheelEvent up(centre, w.spedUp->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(w.spedUp, &up);
+            } else {
+                QTest::keyClick(w.spedUp, Qt::Key_PageUp);
+            }
+            QCOMPARE(w.spedUp->value(), 141);
+            QCOMPARE(w.RectTracker->Bounds().height(), 10);
+        }
+        QTest::mouseClick(w.btnOk, Qt::LeftButton);
+        QCOMPARE(e.Record().EditCropTop, 141);
+    }
+
     void theRectangleShowsTheStoredMarginsAndDragsStayOnThePicture()
     {
         TCropEditor e(Clip640x480(), [](TlvFilesRecord& r) {
@@ -291,10 +327,25 @@ private slots:
         QCOMPARE(Margins(e.Record()), QList<int>(8, 0));
     }
 
-    void aFileThatCannotBeOpenedDisablesPlayingAndStoresZeroMargins()
+    void aFileThatCannotBeOpenedDisablesPlayingAndKeepsTheStoredCrop_data()
     {
-        TCropEditor e(QDir(TestMediaFolder()).filePath("no such file.mp4"),
-                      [](TlvFilesRecord& r) { SetStoredMargins(r, 6); });
+        QTest::addColumn<bool>("removed"); // else a name that never was a file
+        QTest::newRow("removed from the disk after it was added") << true;
+        QTest::newRow("no such file") << false;
+    }
+    void aFileThatCannotBeOpenedDisablesPlayingAndKeepsTheStoredCrop()
+    {
+        QFETCH(bool, removed);
+        TTemporaryFolder folder;
+        const QString file = folder.FilePath(QStringLiteral("clip.mp4"));
+        if (removed) {
+            CopyTestMedia(TTestMedia::VideoAudioMp4, file);
+            QVERIFY(QFile::remove(file));
+        }
+        TCropEditor e(file, [](TlvFilesRecord& r) {
+            SetStoredMargins(r, 6);
+            r.Zoom = QStringLiteral("pan");
+        });
         TfrmCrop& w = e.W();
         QVERIFY(!w.imgbtnPlay->isEnabled());
         QVERIFY(!w.imgbtnpause->isEnabled());
@@ -302,7 +353,10 @@ private slots:
         // Nothing to crop: a margin typed now would belong to no picture.
         QVERIFY(!w.spedUp->isEnabled());
         QTest::mouseClick(w.btnOk, Qt::LeftButton);
-        QCOMPARE(Margins(e.Record()), QList<int>(8, 0));
+        QVERIFY(!w.isVisible());
+        // No picture was shown to crop: the row keeps what it had.
+        QCOMPARE(Margins(e.Record()), QList<int>(8, 6));
+        QCOMPARE(e.Record().Zoom, QStringLiteral("pan"));
     }
 
     void thePreviewShowsTheStoredCropAndTheRowsEffects()
@@ -398,6 +452,47 @@ private slots:
         w.trcPreview->setValue(w.trcPreview->maximum() / 10 + 1);
         QVERIFY2(QTest::qWaitFor([&] { return w.FFPlayer.Position() < 700000; }, 3000),
                  qPrintable(QString::number(w.FFPlayer.Position())));
+    }
+
+    // The preview follows the seek bar while paused, and after the end.
+    void aSeekWhilePausedShowsTheSoughtPicture()
+    {
+        TCropEditor e(Clip640x480());
+        TfrmCrop& w = e.W();
+        QVERIFY(e.WaitForFrame());
+        QTest::mouseClick(w.imgbtnpause, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.State() == psPause; }, 5000));
+        QTest::qWait(300);
+        const QImage paused = w.FrameBitmapCopy();
+        const QImage shown = w.imgPreview->pixmap().toImage();
+
+        w.trcPreview->setValue(w.trcPreview->maximum() * 3 / 4);
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.Position() >= 1400000; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return w.FrameBitmapCopy() != paused; }, 1000));
+        QCOMPARE(w.FFPlayer.State(), psPause);
+        QVERIFY(w.imgbtnPlay->isEnabled());
+        // The timer shows it.
+        QVERIFY(QTest::qWaitFor([&] { return w.imgPreview->pixmap().toImage() != shown; }, 1000));
+    }
+
+    void afterTheEndASeekShowsItsPictureAndPlayGoesOnFromThere()
+    {
+        TCropEditor e(Clip640x480());
+        TfrmCrop& w = e.W();
+        QVERIFY(QTest::qWaitFor([&] { return w.Stopped.load(); }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.State() == psPause; }, 5000));
+        QTest::qWait(300);
+        const QImage ended = w.FrameBitmapCopy();
+
+        w.trcPreview->setValue(w.trcPreview->maximum() / 2);
+        QVERIFY(QTest::qWaitFor([&] { return w.FrameBitmapCopy() != ended; }, 3000));
+        QVERIFY(!w.Stopped);
+        QVERIFY2(QTest::qWaitFor([&] { return w.FFPlayer.Position() >= 700000; }, 3000),
+                 qPrintable(QString::number(w.FFPlayer.Position())));
+        const qint64 sought = w.FFPlayer.Position();
+        QTest::mouseClick(w.imgbtnPlay, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.Position() > sought; }, 3000));
+        QVERIFY(w.FFPlayer.Position() >= sought);
     }
 
     void closingWhilePlayingEndsCleanly()

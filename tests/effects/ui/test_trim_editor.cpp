@@ -349,8 +349,9 @@ private slots:
             QCOMPARE(record.TrimDuration, end - start);
             QCOMPARE(row->text(TrimmedLengthColumn), QString::number((end - start) / Second));
         } else {
+            // From the start to the end of the file, which the column says.
             QCOMPARE(record.TrimDuration, qint64(0));
-            QCOMPARE(row->text(TrimmedLengthColumn), QStringLiteral("20"));
+            QCOMPARE(row->text(TrimmedLengthColumn), QString::number((w.FileDuration - start) / Second));
         }
     }
 
@@ -387,7 +388,8 @@ private slots:
         QTest::mouseClick(w.btnOk, Qt::LeftButton);
         QCOMPARE(row->Record().StartTime, qint64(0));
         QCOMPARE(row->Record().TrimDuration, qint64(0));
-        QCOMPARE(row->text(TrimmedLengthColumn), QString::number((w.FileDuration - 999) / Second));
+        // The whole file is converted, and the column says so.
+        QCOMPARE(row->text(TrimmedLengthColumn), QString::number(w.FileDuration / Second));
     }
 
     void resetAndDefaultChooseTheWholeFile_data()
@@ -580,8 +582,15 @@ private slots:
         QCOMPARE(row->Record().TrimDuration, 5 * Second);
     }
 
-    void aFileThatCannotBeOpenedStoresTheZeroState()
+    void aFileThatCannotBeOpenedKeepsTheRowsTrim_data()
     {
+        QTest::addColumn<bool>("removed"); // else not a media file
+        QTest::newRow("removed from the disk after it was added") << true;
+        QTest::newRow("not a media file") << false;
+    }
+    void aFileThatCannotBeOpenedKeepsTheRowsTrim()
+    {
+        QFETCH(bool, removed);
         TTrimFixture f;
         TfrmTrim& w = f.Window;
         // The last showing leaves its file's marks and length in the window.
@@ -590,24 +599,63 @@ private slots:
         w.close();
 
         TTemporaryFolder folder;
-        const QString broken = folder.FilePath(QStringLiteral("broken.mp4"));
-        QFile file(broken);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a media file");
-        file.close();
-        TFileListItem* row = f.AddRow(broken, [](TlvFilesRecord& r) {
+        const QString file = folder.FilePath(QStringLiteral("clip.mp4"));
+        if (removed) {
+            CopyTestMedia(TTestMedia::VideoAudioMp4, file);
+        } else {
+            QFile broken(file);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not a media file");
+        }
+        TFileListItem* row = f.AddRow(file, [](TlvFilesRecord& r) {
             r.StartTime = 3 * Second;
             r.TrimDuration = 4 * Second;
         });
         row->setText(TrimmedLengthColumn, QStringLiteral("4"));
+        if (removed)
+            QVERIFY(QFile::remove(file));
         w.show();
         QCOMPARE(w.FileDuration, qint64(0));
         QCOMPARE(f.Boxes(), QStringList({ZeroTime, ZeroTime, ZeroTime}));
         QVERIFY(w.lblSourceName->text().isEmpty());
         QTest::mouseClick(w.btnOk, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        // Nothing was shown to choose from: the trim stays, and so does what
+        // the column says of it.
+        QCOMPARE(row->Record().StartTime, 3 * Second);
+        QCOMPARE(row->Record().TrimDuration, 4 * Second);
+        QCOMPARE(row->text(TrimmedLengthColumn), QStringLiteral("4"));
+    }
+
+    void aFileOfUnknownLengthStoresNoTrimAndTheColumnSaysSo()
+    {
+        // Its marks cannot be placed: Ok stores the whole file, and the
+        // column shows the whole file as the row was added with, not the
+        // trim an earlier Ok left there.
+        TTrimFixture f;
+        TfrmTrim& w = f.Window;
+        TFileListItem* row = f.AddTrimmedRow();
+        QVERIFY(f.ShowPlaying());
+        w.FileDuration = -1;
+        QTest::mouseClick(w.btnOk, Qt::LeftButton);
         QCOMPARE(row->Record().StartTime, qint64(0));
         QCOMPARE(row->Record().TrimDuration, qint64(0));
-        QCOMPARE(row->text(TrimmedLengthColumn), QStringLiteral("4"));
+        QCOMPARE(row->text(TrimmedLengthColumn), QStringLiteral("20"));
+    }
+
+    void theSeekBarIsUsableOnEveryShowingAfterOneThatPlayedToTheEnd()
+    {
+        TTrimFixture f;
+        f.AddRow(GreyClip(1));
+        TfrmTrim& w = f.Window;
+        QVERIFY(f.ShowPlaying());
+        QVERIFY(QTest::qWaitFor([&] { return w.PreviewEnded.load(); }, 6000));
+        QVERIFY(!w.trcPreview->isEnabled());
+        w.close();
+
+        QVERIFY(f.ShowPlaying());
+        QVERIFY(w.trcPreview->isEnabled());
+        QVERIFY(w.imgbtnpause->isEnabled());
     }
 
     void closingWhilePlayingEndsCleanly_data()

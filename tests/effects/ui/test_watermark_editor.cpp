@@ -569,6 +569,45 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) < 8; }, 1000));
     }
 
+    // Paused, the preview follows the controls too: the paused picture is
+    // drawn again with what they say now, each time they change.
+    void aChangeWhilePausedRedrawsThePausedPicture()
+    {
+        TEditor e(Clip640x480());
+        QVERIFY(e.Show());
+        TfrmWaterMark& w = e.W();
+        QVERIFY(e.WaitForPlay());
+        QTest::mouseClick(w.spdBtnPause, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return w.FFPlayer.State() == psPause; }, 5000));
+        // Whatever was decoded ahead has been shown by now.
+        QTest::qWait(300);
+        const qint64 pausedAt = w.FFPlayer.Position();
+        QVERIFY(ShownLevel(w.imgPreview) > 60);
+
+        w.trcBrightness->setValue(0);
+        QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) < 8; }, 1000));
+        // Drawn again from the picture as decoded, not from the darkened one.
+        w.trcBrightness->setValue(255);
+        QVERIFY(QTest::qWaitFor([&] { return ShownLevel(w.imgPreview) > 60; }, 1000));
+        QCOMPARE(w.FFPlayer.Position(), pausedAt);
+        QCOMPARE(w.FFPlayer.State(), psPause);
+    }
+
+    // The window lives on until the next opening: a row removed from the
+    // list meanwhile is never reached through it.
+    void aClosedWindowLetsGoOfItsRow()
+    {
+        TEditor e(NoFile);
+        QVERIFY(e.Show());
+        e.W().close();
+        delete e.List.takeTopLevelItem(0);
+        e.Row = nullptr;
+        // Changes the closed window still hears read no record.
+        e.W().trcBrightness->setValue(100);
+        e.W().btnOkClick();
+        QCOMPARE(e.List.topLevelItemCount(), 0);
+    }
+
     void releasingTheSeekBarSeeksToItsShareOfTheDuration()
     {
         TEditor e(GeneratedClip(QStringLiteral("testsrc2"), QSize(160, 120), 6));

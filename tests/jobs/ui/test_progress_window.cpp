@@ -93,6 +93,8 @@ private slots:
         QCOMPARE(window.progbarFile->value(), 0);
         QCOMPARE(window.progbarFile->text(), QString("0%"));
         const QImage& canvas = window.PreviewCanvas();
+        // The picture the small snapshot copies, at its described size.
+        QCOMPARE(window.imgPreview->size(), QSize(389, 210));
         QCOMPARE(canvas.size(), window.imgPreview->size());
         QCOMPARE(canvas.pixel(0, 0), qRgb(166, 202, 240));
         QCOMPARE(canvas.pixel(canvas.width() / 2, canvas.height() / 2), qRgb(166, 202, 240));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,19 @@ QString LongClip()
                                               "color=c=gray:size=32x32:rate=5:duration=125.4", "-c:v",
                                               "mpeg4", "-f", "avi"},
                                              part, QStringLiteral("long_125_4s"));
+                          });
+}
+
+// A clip of varying rate: two seconds at 30 frames a second, then every third
+// picture of two more; 80 frames in about 3.93 seconds, an average near 20.3.
+QString VariableRateClip()
+{
+    return CachedTestFile(TestMediaFolder(), QStringLiteral("variable_rate.mp4"),
+                          QStringLiteral("variable_rate"), [](const QString& part) {
+                              MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30", "-t", "4",
+                                              "-vf", "select='if(lt(t,2),1,not(mod(n,3)))'", "-fps_mode",
+                                              "vfr", "-c:v", "libx264", "-preset", "ultrafast", "-f", "mp4"},
+                                             part, QStringLiteral("variable_rate"));
                           });
 }
 
@@ -106,6 +120,22 @@ private slots:
         QCOMPARE(f.Window.edtFrameRate->text(), QStringLiteral("29.97"));
         QCOMPARE(f.Window.edtTotalFrame->text(), QStringLiteral("60"));
         QCOMPARE(f.Window.edtResloution->text(), QStringLiteral("320x180"));
+    }
+
+    void aFileOfVaryingRateShowsItsAverageRate()
+    {
+        // Its base rate (30) is the fastest stretch's, not what it plays at.
+        TInfoWindow f;
+        const QString clip = VariableRateClip();
+        f.ShowFor(clip);
+        const QJsonObject video = FfprobeFacts(clip).value("streams").toArray().first().toObject();
+        QCOMPARE(video.value("r_frame_rate").toString(), QStringLiteral("30/1"));
+        const QStringList average = video.value("avg_frame_rate").toString().split('/');
+        QCOMPARE(average.size(), 2);
+        const double rate = average[0].toDouble() / average[1].toDouble();
+        QVERIFY2(rate > 20 && rate < 21, qPrintable(QString::number(rate)));
+        QCOMPARE(f.Window.edtFrameRate->text(), QString::number(rate, 'f', 3));
+        QCOMPARE(f.Window.edtTotalFrame->text(), QStringLiteral("80"));
     }
 
     void anAudioOnlyFileShowsNothingAtAll()

@@ -159,6 +159,40 @@ private slots:
         QCOMPARE(s.ReadInteger("settings", "priority", -1), 2);
     }
 
+    void aPriorityOutsideTheFourItemsStaysAsStored()
+    {
+        TPreferences f({{"priority", "7"}, {"jpgCmp", "40"}});
+        TfrmPreference& w = f.W();
+        QCOMPARE(w.rdGrpPriorityItems->checkedId(), -1);
+        QTest::mouseClick(w.btnOk, Qt::LeftButton);
+        QCOMPARE(IniFile(f.SettingsFile()).ReadString("settings", "priority", ""), QStringLiteral("7"));
+        QCOMPARE(IniFile(f.SettingsFile()).ReadInteger("settings", "jpgCmp", -1), 40);
+    }
+
+    // Restoring a minimised window is no new showing: what the user changed stays.
+    void minimisingAndRestoringKeepsTheUnsavedChoices()
+    {
+        TPreferences f;
+        TfrmPreference& w = f.W();
+        w.ckJpg->click();
+        w.trcCmp->setValue(77);
+        w.rdGrpPriorityItems->button(3)->click();
+        w.showMinimized();
+        QTRY_VERIFY(w.isMinimized());
+        w.showNormal();
+        QTRY_VERIFY(!w.isMinimized());
+        QVERIFY(!w.ckJpg->isChecked());
+        QCOMPARE(w.spedCmp->value(), 77);
+        QCOMPARE(w.rdGrpPriorityItems->checkedId(), 3);
+
+        // Shown again by the program, it starts from the file again.
+        QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+        w.show();
+        QVERIFY(w.ckJpg->isChecked());
+        QCOMPARE(w.spedCmp->value(), 30);
+        QCOMPARE(w.rdGrpPriorityItems->checkedId(), 1);
+    }
+
     void browsWritesTheFolderAtOnce()
     {
         TPreferences f;

@@ -143,6 +143,105 @@ private slots:
         QVERIFY(f.Dialogs.Boxes.empty());
     }
 
+    // A profile without a settings section shows what the main window loads
+    // for it: the catalogue's defaults and "Letterbox"; Ok then stores them.
+    void aNeverEditedProfileShowsTheCataloguesDefaults_data()
+    {
+        QTest::addColumn<bool>("picked"); // else the stored current profile
+        QTest::newRow("the current profile") << false;
+        QTest::newRow("picked in the window") << true;
+    }
+    void aNeverEditedProfileShowsTheCataloguesDefaults()
+    {
+        QFETCH(bool, picked);
+        TEditor f;
+        if (picked) {
+            IniFile(f.SettingsFile()).WriteString("settings", "FormatCode", "300");
+            IniFile(f.SettingsFile()).WriteString("settings", "FormatName", MovName);
+        }
+        f.Show();
+        TfrmSettings& w = *f.Window;
+        if (picked)
+            f.Pick(H264Name);
+        QCOMPARE(w.FormatCode(), QStringLiteral("1"));
+        QCOMPARE(w.cmbVideoSize->currentText(), QStringLiteral("640x480"));
+        QCOMPARE(w.cmbVideoBitRate->currentText(), QStringLiteral("1500"));
+        QCOMPARE(w.cmbFrameRate->currentText(), QStringLiteral("29.97"));
+        QCOMPARE(w.cmbVideoEncoder->currentText(), QStringLiteral("H264"));
+        QCOMPARE(w.cmbAudioBitRate->currentText(), QStringLiteral("128"));
+        QCOMPARE(w.cmbSamplerate->currentText(), QStringLiteral("48000"));
+        QCOMPARE(w.cmbVolume->currentText(), QStringLiteral("150%"));
+        QCOMPARE(w.cmbZoom->currentText(), QStringLiteral("Letterbox"));
+
+        w.btnOk->click();
+        const QString s = QStringLiteral("formatInfo1");
+        QCOMPARE(f.Value(s, "paraVideoSize"), QStringLiteral("640x480"));
+        QCOMPARE(f.Value(s, "paraVideoBitRate"), QStringLiteral("1500"));
+        QCOMPARE(f.Value(s, "paraVideoEncoder"), QStringLiteral("libx264"));
+        QCOMPARE(f.Value(s, "paraVolume"), QStringLiteral("384"));
+        QCOMPARE(f.Value(s, "paraZoom"), QStringLiteral("lbox"));
+    }
+
+    // With no settings at all the current profile is code 1, and the window
+    // shows that profile's own name: Ok stores the pair that converts.
+    void aFirstRunShowsTheProfileItConvertsWith()
+    {
+        TEditor f;
+        IniFile settings(f.SettingsFile());
+        settings.DeleteKey("settings", "FormatCode");
+        settings.DeleteKey("settings", "FormatName");
+        f.Show();
+        TfrmSettings& w = *f.Window;
+        QCOMPARE(w.edt1->text(), H264Name);
+        QCOMPARE(w.FormatCode(), QStringLiteral("1"));
+        QCOMPARE(w.FormatName(), H264Name);
+        QCOMPARE(w.cmbVideoEncoder->currentText(), QStringLiteral("H264"));
+        w.btnOk->click();
+        QCOMPARE(f.Value("settings", "FormatCode"), QStringLiteral("1"));
+        QCOMPARE(f.Value("settings", "FormatName"), H264Name);
+        QCOMPARE(f.Value("formatInfo1", "Description"), H264Name);
+    }
+
+    // Restoring a minimised window is no new showing: what the user changed stays.
+    void minimisingAndRestoringKeepsTheUnsavedEdits()
+    {
+        TEditor f({}, {{"paraZoom", "full"}});
+        f.Show();
+        TfrmSettings& w = *f.Window;
+        f.Pick(MovName);
+        f.Choose(w.cmbZoom, 2);
+        w.showMinimized();
+        QTRY_VERIFY(w.isMinimized());
+        w.showNormal();
+        QTRY_VERIFY(!w.isMinimized());
+        QCOMPARE(w.edt1->text(), MovName);
+        QCOMPARE(w.FormatCode(), QStringLiteral("300"));
+        QCOMPARE(w.cmbZoom->currentText(), QStringLiteral("Pan and Scan"));
+        QCOMPARE(ComboItems(w.cmbVideoSize), (QStringList{"176x144", "352x288"}));
+
+        // Shown again by the program, it starts from the file again.
+        w.btnCancel->click();
+        f.Show();
+        QCOMPARE(w.edt1->text(), H264Name);
+        QCOMPARE(w.cmbZoom->currentText(), QStringLiteral("Full screen"));
+    }
+
+    void okWithoutACatalogueSaysWhichFileAndWritesNothing()
+    {
+        TEditor f;
+        f.Show();
+        TfrmSettings& w = *f.Window;
+        QVERIFY(QFile::remove(f.CatalogueFile()));
+        const QByteArray before = f.SettingsBytes();
+        w.btnOk->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.SettingsBytes(), before);
+        QCOMPARE(f.Dialogs.Boxes.size(), size_t(1));
+        QVERIFY2(f.Dialogs.Boxes[0].Text.contains(f.CatalogueFile()), qPrintable(f.Dialogs.Boxes[0].Text));
+        QCOMPARE(f.Dialogs.Boxes[0].Icon, TMsgIcon::Warning);
+        w.btnCancel->click();
+    }
+
     void aTypedSizeComesBackOnOpeningButNotWhenPickedAgain()
     {
         TEditor f({}, {{"iVideoSize", "-1"}, {"paraVideoSize", "400x300"}});
@@ -308,10 +407,11 @@ private slots:
                               "paraVolume",    "paraAudioEncoder"}));
         const QString s = QStringLiteral("formatInfo1");
         QCOMPARE(f.Value(s, "Description"), H264Name);
-        QCOMPARE(f.Value(s, "iVideoSize"), QStringLiteral("0"));
+        // Never edited before: the catalogue's default items stand where nothing was chosen.
+        QCOMPARE(f.Value(s, "iVideoSize"), QStringLiteral("1"));
         QCOMPARE(f.Value(s, "iAudioBitRate"), QStringLiteral("-1"));
         QCOMPARE(f.Value(s, "iChannel"), QStringLiteral("1"));
-        QCOMPARE(f.Value(s, "paraVideoSize"), QStringLiteral("320x240"));
+        QCOMPARE(f.Value(s, "paraVideoSize"), QStringLiteral("640x480"));
         QCOMPARE(f.Value(s, "paraZoom"), QStringLiteral("lbox"));
         QCOMPARE(f.Value(s, "paraVideoEncoder"), QStringLiteral("libx264"));
         // The H.264 extras the catalogue gives, and only those.
@@ -319,7 +419,7 @@ private slots:
         QCOMPARE(f.Value(s, "paraGop"), QStringLiteral("250"));
         QCOMPARE(f.Value(s, "paraAudioBitRate"), QStringLiteral("112"));
         QCOMPARE(f.Value(s, "paraChannel"), QStringLiteral("1"));
-        QCOMPARE(f.Value(s, "paraVolume"), QStringLiteral("256"));
+        QCOMPARE(f.Value(s, "paraVolume"), QStringLiteral("384"));
         QCOMPARE(f.Value(s, "paraAudioEncoder"), QStringLiteral("libfaac"));
         QCOMPARE(f.Value("lstformat", "0"), QStringLiteral("1"));
         QCOMPARE(f.Value("settings", "FormatName"), H264Name);

@@ -136,11 +136,6 @@ private:
 
 } // namespace
 
-QString PickerDefaultFormatName()
-{
-    return QStringLiteral("Apple iPod Video MPEG-4 Movie (*.mp4)");
-}
-
 TProfilePicker::TProfilePicker(QWidget* window, QWidget* controlsParent, TPickerDrop drop)
     : QObject(window), drop_(drop), edit_(new QLineEdit(controlsParent)),
       arrow_(new QToolButton(controlsParent)), list_(new TProfilePickerList(window)),

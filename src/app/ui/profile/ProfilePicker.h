@@ -15,10 +15,6 @@ class QToolButton;
 class QWidget;
 class TProfilePickerList;
 
-// The name the picker shows when none is stored; it names no profile, so a
-// first start selects no row.
-QString PickerDefaultFormatName();
-
 // Which way the list opens from the profile edit: the main window's drops up
 // over the window, the per-format settings editor's drops down below it.
 enum class TPickerDrop { Up, Down };
