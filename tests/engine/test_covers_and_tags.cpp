@@ -99,31 +99,31 @@ TEST_F(CoversAndTags, DamagedCoverAndAbsurdTagsLeaveTheSoundAndTheOtherTagsWhole
 {
     for (const TContainerCase& container : AudioContainers) {
         SCOPED_TRACE(container.FileName);
+        const auto convert = [&](TLibrarySource source, QString& output) {
+            output = Folder.FilePath(LibrarySourceFacts(source).Name + "_" + container.FileName);
+            const TConversionResult result =
+                RunConversion(AudioConversion(LibrarySourcePath(source), output, container));
+            ExpectSucceeded(result);
+            return result;
+        };
+        QString output;
         {
             SCOPED_TRACE("damaged cover");
-            const TConversion c =
-                AudioConversion(LibrarySourcePath(TLibrarySource::DamagedCover),
-                                Folder.FilePath(QString("damaged_") + container.FileName), container);
-            const TConversionResult result = RunConversion(c);
-            ExpectSucceeded(result);
+            const TConversionResult result = convert(TLibrarySource::DamagedCover, output);
             EXPECT_EQ(Logged(result, "The cover of input file #0 is left out"), container.HoldsCover)
                 << result.LogLines.join("\n").toStdString();
-            const QJsonObject facts = FfprobeFacts(c.OutputFile);
+            const QJsonObject facts = FfprobeFacts(output);
             EXPECT_EQ(StreamKinds(facts).size(), 1) << StreamKinds(facts).join(',').toStdString();
             EXPECT_EQ(Tags(facts, container.TagsOnSoundStream)["title"].toString(), "Damaged Cover");
         }
         {
             SCOPED_TRACE("absurd tags");
-            const TConversion c =
-                AudioConversion(LibrarySourcePath(TLibrarySource::AbsurdTags),
-                                Folder.FilePath(QString("absurd_") + container.FileName), container);
-            const TConversionResult result = RunConversion(c);
-            ExpectSucceeded(result);
+            const TConversionResult result = convert(TLibrarySource::AbsurdTags, output);
             EXPECT_TRUE(
                 Logged(result, QString("The tag comment of input file #0 is %1 bytes long; it is left out")
                                    .arg(AbsurdCommentBytes)))
                 << result.LogLines.join("\n").toStdString();
-            const QJsonObject tags = Tags(FfprobeFacts(c.OutputFile), container.TagsOnSoundStream);
+            const QJsonObject tags = Tags(FfprobeFacts(output), container.TagsOnSoundStream);
             // The libraries read a text tag up to its NUL.
             EXPECT_EQ(tags["title"].toString(), AbsurdTitleBeforeNul());
             EXPECT_EQ(tags["artist"].toString(), "Clarvix Artist");

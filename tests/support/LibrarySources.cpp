@@ -1,10 +1,10 @@
 #include "LibrarySources.h"
 
+#include "FileBytes.h"
 #include "TestMedia.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -186,22 +186,6 @@ QByteArray Id3Tag(const QByteArray& frames)
     return QByteArray("ID3\x04\x00\x00", 6) + Syncsafe(int(frames.size())) + frames;
 }
 
-QByteArray ReadWhole(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("library source: cannot read " + path.toStdString());
-    return file.readAll();
-}
-
-void WriteWhole(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-        !file.flush())
-        throw std::runtime_error("library source: cannot write " + path.toStdString());
-}
-
 QString Folder();
 QString HelperPath(const QString& fileName);
 
@@ -209,7 +193,7 @@ void MakeCrafted(TLibrarySource id, const QString& part)
 {
     QByteArray frames;
     if (id == TLibrarySource::DamagedCover) {
-        const QByteArray png = ReadWhole(HelperPath("cover.png"));
+        const QByteArray png = ReadFileBytes(HelperPath("cover.png"));
         frames += Id3Frame("TIT2", Utf8Text("Damaged Cover"));
         frames += Id3Frame("TPE1", Utf8Text("Clarvix Artist"));
         // The picture cut off in the middle of its pixels.
@@ -219,7 +203,7 @@ void MakeCrafted(TLibrarySource id, const QString& part)
         frames += Id3Frame("TPE1", Utf8Text("Clarvix Artist"));
         frames += Id3Frame("COMM", Utf8Text(QByteArray("eng\0", 4) + QByteArray(AbsurdCommentBytes, 'x')));
     }
-    WriteWhole(part, Id3Tag(frames) + ReadWhole(HelperPath("plain.mp3")));
+    WriteFileBytes(part, Id3Tag(frames) + ReadFileBytes(HelperPath("plain.mp3")));
 }
 
 QString RecipesHash()
@@ -249,7 +233,7 @@ QString HelperPath(const QString& fileName)
             continue;
         return CachedTestFile(Folder(), fileName, fileName, [&](const QString& part) {
             if (helper.Arguments.isEmpty())
-                WriteWhole(part, BookMetadataText());
+                WriteFileBytes(part, BookMetadataText());
             else
                 MakeWithFfmpeg(helper.Arguments, part, fileName);
         });
