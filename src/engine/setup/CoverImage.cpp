@@ -4,10 +4,6 @@
 #include "media/MediaHelpers.h"
 #include "media/StreamParameters.h"
 
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
-
 namespace {
 
 // The quantiser of a converted cover: a JPEG close to the original.
@@ -29,11 +25,6 @@ struct TLockedCodec
     }
 };
 
-QString ErrorOnly(int error)
-{
-    return ErrorText(QStringLiteral("the picture does not decode"), error);
-}
-
 // The one picture of the stream, decoded; null with the reason when it does not decode.
 FramePtr DecodePicture(const AVStream* stream, QString& problem)
 {
@@ -51,7 +42,8 @@ FramePtr DecodePicture(const AVStream* stream, QString& problem)
         return nullptr;
     }
     codec.Context->thread_count = 1;
-    // A damaged picture is an error here, not a picture half grey.
+    // A damaged picture (a JPEG cut short too) is an error here, not a
+    // picture half grey on the device.
     codec.Context->err_recognition |= AV_EF_EXPLODE;
     int result = codec.Open(decoder);
     if (result >= 0)
@@ -61,7 +53,7 @@ FramePtr DecodePicture(const AVStream* stream, QString& problem)
     if (result >= 0)
         result = avcodec_receive_frame(codec.Context.get(), frame.get());
     if (result < 0) {
-        problem = ErrorOnly(result);
+        problem = ErrorText(QStringLiteral("the picture does not decode"), result);
         return nullptr;
     }
     if (!UsablePictureParameters(frame->width, frame->height, frame->format)) {
