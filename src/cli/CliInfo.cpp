@@ -5,6 +5,17 @@
 #include "cli/CliExitCodes.h"
 #include "probe/AVProbe.h"
 
+namespace {
+
+// Whether a player will show a cover for the file, and which stream holds it.
+QString CoverLine(const TAVProbe& probe)
+{
+    const int cover = probe.CoverStreamIndex();
+    return cover < 0 ? QStringLiteral("Cover: none") : QStringLiteral("Cover: Stream #%1").arg(cover);
+}
+
+} // namespace
+
 int RunCliInfo(const QStringList& files, TCliConsole& console)
 {
     int status = CliExitSuccess;
@@ -25,6 +36,7 @@ int RunCliInfo(const QStringList& files, TCliConsole& console)
         if (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
         console.Out(text);
+        console.Out(CoverLine(probe));
         probe.Close();
     }
     return status;

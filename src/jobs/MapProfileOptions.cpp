@@ -7,6 +7,7 @@
 #include "jobs/MapProfileOptionsAudio.h"
 #include "jobs/MapProfileOptionsCodecs.h"
 #include "jobs/MapProfileOptionsGeometry.h"
+#include "jobs/MapProfileOptionsMetadata.h"
 #include "jobs/MapProfileOptionsTargets.h"
 #include "jobs/MapProfileOptionsValues.h"
 #include "jobs/TlvFilesRecord.h"
@@ -123,6 +124,7 @@ void MapTaskOptions(const TlvFilesRecord& ARow, int AFormatCode, const QString& 
     AOutputOptions.FileName = ADestination;
 
     MapProfileOptions(ARow, AFormatCode, AOutputOptions, AProbe, AInputOptions);
+    ApplyLibraryTags(AOutputOptions);
 
     AOutputOptions.CustomHook = true;
     if (ARow.TrimDuration > 0)

@@ -17,6 +17,7 @@ struct TlvFilesRecord;
 //   MapProfileOptionsGeometry  frame size, letterbox, pan and scan, center
 //   MapProfileOptionsAudio     audio-only path and the audio of the video path
 //   MapProfileOptionsValues    number texts and rates
+//   MapProfileOptionsMetadata  the source's tags kept (the run's records only)
 
 // What the mapping needs to know of the source.
 struct TSourceVideo
@@ -50,7 +51,8 @@ void MapProfileOptions(const IniFile& catalogue, const IniFile& settings, const 
 
 // The whole record set of one task as a conversion run builds it: both records
 // initialised, the input's file and trim start, the output's destination,
-// MapProfileOptions, then the trim length and the frame hook (every task gets
-// the hook; it leaves the frames of a row without effects untouched).
+// MapProfileOptions, the source's tags kept (ApplyLibraryTags), then the trim
+// length and the frame hook (every task gets the hook; it leaves the frames of
+// a row without effects untouched).
 void MapTaskOptions(const TlvFilesRecord& ARow, int AFormatCode, const QString& ADestination,
                     TAVProbe& AProbe, TInputOptions& AInputOptions, TOutputOptions& AOutputOptions);

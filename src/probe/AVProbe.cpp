@@ -1,6 +1,7 @@
 #include "probe/AVProbe.h"
 
 #include "media/CodecLock.h"
+#include "media/CoverPicture.h"
 #include "media/FFLogger.h"
 #include "media/FFmpegException.h"
 #include "media/FFmpegLoader.h"
@@ -149,6 +150,7 @@ void TCustomAVProbe::CollectInfo()
     FStreamCount = FProgramCount = -1;
     FAudioStreamCount = FVideoStreamCount = FSubtitleStreamCount = -1;
     FAudioStreamIndex = FVideoStreamIndex = FSubtitleStreamIndex = -1;
+    FCoverStreamIndex = -1;
     if (!FFormatContext)
         return;
 
@@ -156,7 +158,10 @@ void TCustomAVProbe::CollectInfo()
     FStreamCount = static_cast<int>(FFormatContext->nb_streams);
     FProgramCount = static_cast<int>(FFormatContext->nb_programs);
     FAudioStreamCount = FVideoStreamCount = FSubtitleStreamCount = 0;
+    FCoverStreamIndex = ::CoverStreamIndex(FFormatContext);
     for (int i = 0; i < FStreamCount; ++i) {
+        if (IsAttachedPicture(FFormatContext->streams[i]))
+            continue;
         switch (FFormatContext->streams[i]->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
             ++FVideoStreamCount;
@@ -226,7 +231,7 @@ AVStream* TCustomAVProbe::QueriedStream(int& index, AVMediaType type)
         return nullptr;
     }
     AVStream* stream = FFormatContext->streams[index];
-    if (stream->codecpar->codec_type != type) {
+    if (stream->codecpar->codec_type != type || IsAttachedPicture(stream)) {
         ReportError(llError, video ? QStringLiteral("stream #%1 is not video stream.").arg(index)
                                    : QStringLiteral("stream #%1 is not audio stream.").arg(index));
         return nullptr;
@@ -300,7 +305,8 @@ bool TCustomAVProbe::IsVideoStream(int index)
         ReportError(llError, QStringLiteral("stream index #%1 is invalid.").arg(index));
         return false;
     }
-    return FFormatContext->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    const AVStream* stream = FFormatContext->streams[index];
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsAttachedPicture(stream);
 }
 
 bool TCustomAVProbe::IsAudioStream(int index)

@@ -18,6 +18,10 @@
 // errors and warnings also go to the logger with the probe as sender. Queries
 // never throw: without an open file they report "file not loaded." and give
 // the cleared result. Used from one thread at a time.
+//
+// A picture attached to the file (a cover) is shown as a video stream by the
+// container but counts as no kind of stream here: a song with a cover has
+// no video.
 class TCustomAVProbe : public TFFBaseComponent
 {
 public:
@@ -67,6 +71,10 @@ public:
     int AudioStreamIndex() const { return FAudioStreamIndex; }
     int VideoStreamIndex() const { return FVideoStreamIndex; }
     int SubtitleStreamIndex() const { return FSubtitleStreamIndex; }
+    // The stream holding the file's cover picture, -1 when none. A cover is
+    // an attached picture, not a video stream: the video counts and indexes
+    // and IsVideoStream leave it out.
+    int CoverStreamIndex() const { return FCoverStreamIndex; }
 
 protected:
     // Recomputes size, counts and first indexes from the context (all -1 without one).
@@ -94,6 +102,7 @@ private:
     int FAudioStreamIndex = -1;
     int FVideoStreamIndex = -1;
     int FSubtitleStreamIndex = -1;
+    int FCoverStreamIndex = -1;
 };
 
 // The probe every component creates.

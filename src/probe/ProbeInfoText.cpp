@@ -1,5 +1,6 @@
 #include "probe/ProbeInfoText.h"
 
+#include "media/CoverPicture.h"
 #include "media/MediaHelpers.h"
 #include "probe/StreamCodecContext.h"
 
@@ -103,7 +104,13 @@ QString StreamLine(const AVFormatContext* context, int index)
         divisor = 1;
     line +=
         QStringLiteral(", %1/%2").arg(stream->time_base.num / divisor).arg(stream->time_base.den / divisor);
-    line += QStringLiteral(": ") + CodecDescription(codec.get());
+    // A cover is one picture for the whole file, not a video: it says so,
+    // and has no frame rates to show.
+    const bool cover = IsAttachedPicture(stream);
+    QString description = CodecDescription(codec.get());
+    if (cover && description.startsWith(QLatin1String("Video:")))
+        description.replace(0, 6, QStringLiteral("Cover:"));
+    line += QStringLiteral(": ") + description;
 
     const AVRational sar = stream->sample_aspect_ratio;
     if (sar.num != 0 && av_cmp_q(sar, par->sample_aspect_ratio) != 0) {
@@ -113,7 +120,7 @@ QString StreamLine(const AVFormatContext* context, int index)
         line += QString::asprintf(", PAR %d:%d DAR %d:%d", sar.num, sar.den, dar.num, dar.den);
     }
 
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !cover) {
         AppendRate(line, stream->avg_frame_rate, "fps");
         AppendRate(line, stream->r_frame_rate, "tbr");
         AppendRate(line, av_inv_q(stream->time_base), "tbn");

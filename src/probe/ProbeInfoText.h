@@ -34,5 +34,6 @@ QString FractionalSecondsText(qint64 microseconds);
 // The line of one stream: "Stream #<index>", its id when the format shows ids,
 // its language, its time base, the library's codec description, PAR/DAR when the
 // stream's aspect differs from the codec's, the rates of a video stream, its start
-// and its duration.
+// and its duration. An attached picture reads "Cover:" where a video reads
+// "Video:" and shows no rates.
 QString StreamLine(const AVFormatContext* context, int index);

@@ -1,7 +1,9 @@
-// --info: the probe's own text for each file, and files it cannot open.
+// --info: the probe's own text for each file with whether it has a cover,
+// and files it cannot open.
 #include "cli/CliTesting.h"
 #include "media/FFmpegLoader.h"
 #include "probe/AVProbe.h"
+#include "support/LibrarySources.h"
 #include "support/TestMedia.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +21,21 @@ QString ProbeText(const QString& path)
 
 } // namespace
 
-TEST(CliInfo, PrintsTheProbeTextOfEachFileInTurn)
+TEST(CliInfo, PrintsTheProbeTextOfEachFileInTurnWithItsCover)
 {
     const QString video = TestMediaPath(TTestMedia::VideoAudioMp4);
     const QString tagged = TestMediaPath(TTestMedia::Tagged);
     const QString programs = TestMediaPath(TTestMedia::MultiProgramTs);
-    const TCliRun run = RunCli({"--info", video, tagged, programs});
+    const QString album = LibrarySourcePath(TLibrarySource::FlacPictureBlock);
+    const TCliRun run = RunCli({"--info", video, tagged, programs, album});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
-    EXPECT_EQ(run.Out, ProbeText(video) + "\n" + ProbeText(tagged) + "\n" + ProbeText(programs));
+    const QString none = QStringLiteral("Cover: none\n");
+    EXPECT_EQ(run.Out, ProbeText(video) + none + "\n" + ProbeText(tagged) + none + "\n" +
+                           ProbeText(programs) + none + "\n" + ProbeText(album) + "Cover: Stream #1\n");
+    // The tags are the text's; a song's title in any script among them.
+    EXPECT_TRUE(
+        ProbeText(album).contains(QStringLiteral("title           : ") + LibraryTags().front().second));
 }
 
 TEST(CliInfo, FilesItCannotOpenAreNamedAndTheOthersStillPrinted)
@@ -39,7 +47,7 @@ TEST(CliInfo, FilesItCannotOpenAreNamedAndTheOthersStillPrinted)
     const TCliRun run = RunCli({"--info", missing, odd, damaged});
     EXPECT_FALSE(run.Crashed);
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Out, ProbeText(odd));
+    EXPECT_EQ(run.Out, ProbeText(odd) + "Cover: none\n");
     EXPECT_TRUE(run.Err.contains(missing + ": ")) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains("No such file or directory")) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(damaged + ": ")) << run.Err.toStdString();

@@ -139,7 +139,7 @@ TEST_F(CliPrintOptions, LetterboxExampleGivesTheCompleteRecordsOfTheMapping)
                                                               "TargetDefaultNorm=1",
                                                               "CustomHook=true",
                                                               "JoinInputs=false",
-                                                              "ExtOptions="}));
+                                                              "ExtOptions=map_meta_data=0:0"}));
     EXPECT_TRUE(Sandbox.Outputs().isEmpty()) << "nothing is converted";
 }
 
@@ -158,7 +158,8 @@ TEST_F(CliPrintOptions, AudioProfileGivesTheAudioOnlyRecords)
             Lines({"FileFormat=", "AudioCodec=libmp3lame", "DisableAudio=false", "AudioVolume=-1",
                    "AudioChannels=2", "AudioSampleRate=44100", "AudioBitrate=128000",
                    "VideoCodec=", "DisableVideo=true", "FrameSize=", "VideoFilters=", "DisableSubtitle=true",
-                   "CropTop=-1", "VideoBitrate=-1", "RecordingTime=-9223372036854775808", "CustomHook=true"});
+                   "CropTop=-1", "VideoBitrate=-1", "RecordingTime=-9223372036854775808", "CustomHook=true",
+                   "ExtOptions=map_meta_data=0:0<CRLF>id3v2_version=3<CRLF>write_id3v1=1"});
         for (const QString& line : expected)
             EXPECT_TRUE(output.contains(line)) << line.toStdString();
         EXPECT_EQ(output.size(), 60) << "every field of the output record";

@@ -913,6 +913,7 @@ TEST_F(MappingWithProbe, TrimmedRowOfAGeneratedClipGivesTheWholeTaskRecords)
     expectedOutput.VideoFilters = "pad=320:240:0:30";
     expectedOutput.RecordingTime = 20000000;
     expectedOutput.CustomHook = true;
+    expectedOutput.ExtOptions = "map_meta_data=0:0"; // the source's tags kept
     ExpectSameRecord(input, expectedInput, "input record:");
     ExpectSameRecord(output, expectedOutput, "output record:");
 }
@@ -934,6 +935,7 @@ TEST_F(MappingWithProbe, UntrimmedRowKeepsTheUnsetTimes)
     TOutputOptions expectedOutput = OutputAsHandedIn();
     IpodH264Output(expectedOutput); // the source has the frame's size: no bands
     expectedOutput.CustomHook = true;
+    expectedOutput.ExtOptions = "map_meta_data=0:0"; // the source's tags kept
     ExpectSameRecord(input, expectedInput, "input record:");
     ExpectSameRecord(output, expectedOutput, "output record:");
 }

@@ -11,8 +11,8 @@ QJsonObject FfprobeFacts(const QString& path)
         program = QStringLiteral("ffprobe");
     QProcess process;
     // "file:" keeps names with ":" or a leading "-" from being read as a protocol or an option.
-    process.start(program, {"-v", "error", "-show_format", "-show_streams", "-show_programs", "-of", "json",
-                            "file:" + path});
+    process.start(program, {"-v", "error", "-show_format", "-show_streams", "-show_programs",
+                            "-show_chapters", "-of", "json", "file:" + path});
     if (!process.waitForStarted(30000) || !process.waitForFinished(120000))
         throw std::runtime_error("ffprobe did not run on " + path.toStdString());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

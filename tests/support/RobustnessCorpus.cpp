@@ -1,4 +1,5 @@
 #include "RobustnessCorpus.h"
+#include "FileBytes.h"
 
 #include "TestMedia.h"
 
@@ -61,22 +62,6 @@ QString Sibling(const QString& part, const QString& suffix)
     return part + QStringLiteral(".") + suffix;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("corpus: cannot read " + path.toStdString());
-    return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-        !file.flush())
-        throw std::runtime_error("corpus: cannot write " + path.toStdString());
-}
-
 // MPEG-2 with one key frame every ten seconds, cut (on a transport packet
 // boundary) a little after the first one: the next key frame comes later
 // than the stream information search reads, so its picture size and pixel
@@ -90,10 +75,10 @@ void MakeCutBeforeKeyFrame(const QString& part, const QString& name)
                                    "64k"} +
                        Exact + QStringList{"-f", "mpegts"},
                    whole, name);
-    const QByteArray data = ReadAll(whole);
+    const QByteArray data = ReadFileBytes(whole);
     QFile::remove(whole);
     const qsizetype cut = data.size() / 6 / 188 * 188;
-    WriteAll(part, data.mid(cut));
+    WriteFileBytes(part, data.mid(cut));
 }
 
 // VP9 whose every packet the noise filter has turned into garbage, in an
@@ -123,10 +108,10 @@ void MakeSizeChange(const QString& part, const QString& name)
                 QStringList{"-pix_fmt", "yuv420p", "-c:a", "mp2", "-output_ts_offset", QString::number(i)} +
                 Exact + QStringList{"-f", "mpegts"},
             piece, name);
-        joined += ReadAll(piece);
+        joined += ReadFileBytes(piece);
         QFile::remove(piece);
     }
-    WriteAll(part, joined);
+    WriteFileBytes(part, joined);
 }
 
 // The four 7-bit bytes ID3 writes sizes in.
@@ -386,9 +371,9 @@ TCorpusFile CorpusFile(const QString& name, TCorpusVariant variant)
     const QString damagedName = QStringLiteral("%1.%2.%3").arg(recipe.Name, suffix, recipe.Extension);
     const QString damaged = CachedTestFile(
         CorpusFolder(), damagedName, recipe.Name + QStringLiteral(".") + suffix, [&](const QString& part) {
-            const QByteArray data = ReadAll(whole);
-            WriteAll(part,
-                     variant == TCorpusVariant::Truncated ? data.left(data.size() / 2) : Corrupted(data));
+            const QByteArray data = ReadFileBytes(whole);
+            WriteFileBytes(part, variant == TCorpusVariant::Truncated ? data.left(data.size() / 2)
+                                                                      : Corrupted(data));
         });
     return Describe(recipe, variant, damaged);
 }

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -395,8 +396,11 @@ void RunLoop(TCustomFFmpeg& task)
 {
     TLoopContext loop(task);
     loop.TimerStart = loop.LastReport = LoopClockNow();
+    // The records of the first entry; the container may hold a cover besides them.
     if (task.Joined && task.Files.OutputCount() > 0)
-        loop.SegmentStreams = int(task.Files.Output(0)->nb_streams);
+        loop.SegmentStreams =
+            int(std::count_if(task.Files.OutputStreams.begin(), task.Files.OutputStreams.end(),
+                              [](const auto& ost) { return ost->FileIndex == 0; }));
     try {
         RunPackets(loop);
         FinishLoop(loop);

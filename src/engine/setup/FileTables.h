@@ -97,7 +97,10 @@ struct TOutputFile
     QString FileName; // as given, for the empty-file rule of CloseFiles
     bool FileOpened = false;   // the program opened (and so created) the file
     bool HeaderWritten = false;
-    std::vector<TOutputStreamCodec> Streams; // by stream index
+    std::vector<TOutputStreamCodec> Streams; // by stream index; a cover stream has none
+    // The cover picture, added after the streams and written right after
+    // the header (CoverSetup.cpp).
+    PacketPtr PendingCover;
 };
 
 // The per-stream record of an input stream during Transcode.

@@ -6,6 +6,7 @@
 #include "engine/component/TCustomFFmpeg.h"
 
 #include "media/CodecLock.h"
+#include "media/CoverPicture.h"
 #include "media/FFLogger.h"
 #include "media/FFmpegException.h"
 #include "media/FormatIO.h"
@@ -236,7 +237,10 @@ bool TCustomFFmpeg::OpenInputFile(const QString& fileName)
         decoderContext->thread_count = o.ThreadCount;
         codec.CodecTimeBase = av_stream_get_codec_timebase(stream);
 
-        switch (type) {
+        // A cover is not the video: its size and rate must not become the
+        // frame the output's video is made at.
+        const bool shapesOptions = !IsAttachedPicture(stream);
+        switch (shapesOptions ? type : AVMEDIA_TYPE_UNKNOWN) {
         case AVMEDIA_TYPE_VIDEO: {
             ApplyOptions(o.Options, decoderContext, o.Options.CodecOptions[AVMEDIA_TYPE_VIDEO].get(),
                          AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_DECODING_PARAM);

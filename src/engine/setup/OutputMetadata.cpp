@@ -1,8 +1,10 @@
 // Metadata maps and chapters: what the outputs take over from the inputs
-// besides their streams.
+// besides their streams (their covers: CoverSetup.cpp).
 
+#include "engine/setup/TagCopy.h"
 #include "engine/setup/TranscodeSetupSteps.h"
 
+#include "media/FFLogger.h"
 #include "media/FFmpegException.h"
 
 extern "C" {
@@ -25,8 +27,13 @@ void ApplyMetadataMaps(TCustomFFmpeg& task)
             FailWithStreamMapping(task,
                                   QString::asprintf("Invalid input file index %d map_meta_data(%d,%d)", in, out, in));
         // Muxers convert the names for their format when they write them.
-        av_dict_copy(&files.Output(out)->metadata, files.Input(in)->metadata, AV_DICT_DONT_OVERWRITE);
+        CopyFileTags(&files.Output(out)->metadata, files.Input(in), in, TagWarning(task));
     }
+}
+
+TTagWarning TagWarning(TCustomFFmpeg& task)
+{
+    return [&task](const QString& text) { DefaultLogger()->Log(&task, llWarning, text); };
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "engine/component/TCustomFFmpeg.h"
 
+#include "media/CoverPicture.h"
 #include "media/FFLogger.h"
 #include "media/FFmpegException.h"
 #include "media/FormatIO.h"
@@ -132,7 +133,8 @@ int TCustomFFmpeg::OpenOutputFile(const QString& fileName, bool join)
                 const AVCodecParameters* parameters = input->streams[s]->codecpar;
                 switch (parameters->codec_type) {
                 case AVMEDIA_TYPE_VIDEO:
-                    present.Video = true;
+                    // A cover travels as the output's cover, never as its video.
+                    present.Video = present.Video || !IsAttachedPicture(input->streams[s]);
                     break;
                 case AVMEDIA_TYPE_AUDIO:
                     present.Audio = true;

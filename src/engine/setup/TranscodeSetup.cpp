@@ -5,6 +5,7 @@
 
 #include "engine/setup/TranscodeSetupSteps.h"
 
+#include "media/CoverPicture.h"
 #include "media/FFLogger.h"
 #include "media/FFmpegException.h"
 #include "media/MediaHelpers.h"
@@ -123,7 +124,8 @@ TInputStream* MappedStream(TFileTables& files, int file, int stream)
 // The untaken input stream of the output stream's type the library saw most
 // frames of (a program's streams only, when a program is chosen; the entry's
 // own input in join mode); else, when neither applies, the last stream of
-// that type even if taken.
+// that type even if taken. A cover is never the source of a stream: it
+// reaches the output as its cover (CoverSetup.cpp).
 int ChooseSource(TCustomFFmpeg& task, const TOutputStream& ost, AVMediaType type)
 {
     const TFileTables& files = task.Files;
@@ -132,7 +134,8 @@ int ChooseSource(TCustomFFmpeg& task, const TOutputStream& ost, AVMediaType type
     int64_t mostFrames = -1;
     for (int j = 0; j < static_cast<int>(files.InputStreams.size()); ++j) {
         const TInputStream& ist = *files.InputStreams[j];
-        if (!ist.Discard || ist.Stream->discard == AVDISCARD_ALL || ist.Stream->codecpar->codec_type != type)
+        if (!ist.Discard || ist.Stream->discard == AVDISCARD_ALL ||
+            ist.Stream->codecpar->codec_type != type || IsAttachedPicture(ist.Stream))
             continue;
         if (programId != 0 && !InProgram(files.Input(ist.FileIndex), programId, ist.Index))
             continue;
@@ -147,7 +150,8 @@ int ChooseSource(TCustomFFmpeg& task, const TOutputStream& ost, AVMediaType type
     if (chosen < 0 && programId == 0 && !task.Joined)
         for (int j = 0; j < static_cast<int>(files.InputStreams.size()); ++j) {
             const TInputStream& ist = *files.InputStreams[j];
-            if (ist.Stream->discard != AVDISCARD_ALL && ist.Stream->codecpar->codec_type == type)
+            if (ist.Stream->discard != AVDISCARD_ALL && ist.Stream->codecpar->codec_type == type &&
+                !IsAttachedPicture(ist.Stream))
                 chosen = j;
         }
     return chosen;
@@ -208,7 +212,8 @@ void PrepareOutputStreams(TCustomFFmpeg& task)
     for (int n = 0; n < static_cast<int>(files.OutputStreams.size()); ++n) {
         TOutputStream& ost = *files.OutputStreams[n];
         TInputStream& ist = *files.InputStreams[ost.SourceIndex];
-        av_dict_copy(&ost.Stream->metadata, ist.Stream->metadata, AV_DICT_DONT_OVERWRITE);
+        CopyTags(&ost.Stream->metadata, ist.Stream->metadata,
+                 QStringLiteral("input stream #%1.%2").arg(ist.FileIndex).arg(ist.Index), TagWarning(task));
         ost.Stream->disposition = ist.Stream->disposition;
         const AVCodecParameters* source = ist.Stream->codecpar;
         // A joined output takes its stream parameters from the first input only.
@@ -373,6 +378,8 @@ void TCustomFFmpeg::SetUpTranscode()
     StartInputClocks(*this);
     ApplyMetadataMaps(*this);
     CopyChapters(*this);
+    AddCovers(*this);
     WriteHeaders(*this);
+    WriteCovers(*this);
     DumpStreamMapping(*this);
 }

@@ -4,6 +4,7 @@
 // the set-up; the loop and the run control use the task's operations.
 
 #include "engine/component/TCustomFFmpeg.h"
+#include "engine/setup/TagCopy.h"
 
 // Stream-copy set-up of an output stream from its source (StreamCopySetup.cpp).
 void PrepareStreamCopy(TCustomFFmpeg& task, TOutputStream& ost, const TInputStream& ist);
@@ -25,6 +26,16 @@ void DumpStreamMapping(TCustomFFmpeg& task);
 // "map_meta_data" and the chapters of the inputs (OutputMetadata.cpp).
 void ApplyMetadataMaps(TCustomFFmpeg& task);
 void CopyChapters(TCustomFFmpeg& task);
+// Logs a tag left out of a copy as a warning of the task (OutputMetadata.cpp).
+TTagWarning TagWarning(TCustomFFmpeg& task);
+
+// Covers: every output whose container holds a cover gets the first
+// input's cover as an attached picture, copied when it is JPEG or PNG and
+// made a JPEG otherwise; a cover that does not decode is left out with a
+// warning. AddCovers adds the streams before the headers, WriteCovers
+// writes the pictures right after them (CoverSetup.cpp).
+void AddCovers(TCustomFFmpeg& task);
+void WriteCovers(TCustomFFmpeg& task);
 
 // The options of a private option list as a dictionary for the library's
 // open calls, which take out what they use (CodecOpening.cpp).

@@ -1,5 +1,6 @@
 #include "jobs/TlvFilesRecord.h"
 #include "support/FfprobeFacts.h"
+#include "support/LibrarySources.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMedia.h"
 #include "windows/FrmFileInfo.h"
@@ -149,6 +150,24 @@ private slots:
         QCOMPARE(f.Window.lblFileLength->text(), QString());
         QCOMPARE(f.Video(), NoVideo);
         QCOMPARE(f.Audio(), NoAudio);
+    }
+
+    // A cover is one picture for the whole file, not a video: a song with a
+    // cover shows nothing, as any song does, and a video with a cover shows
+    // the video's picture size.
+    void aCoverIsNeverShownAsTheVideo()
+    {
+        TInfoWindow f;
+        f.ShowFor(LibrarySourcePath(TLibrarySource::FlacPictureBlock));
+        QCOMPARE(f.Window.lblSourceName->text(), QString());
+        QCOMPARE(f.Video(), NoVideo);
+        QCOMPARE(f.Audio(), NoAudio);
+        f.Window.close();
+
+        f.ShowFor(LibrarySourcePath(TLibrarySource::MkvCoverAttachment));
+        QCOMPARE(f.Window.edtResloution->text(), QStringLiteral("160x90"));
+        QCOMPARE(f.Window.edtFrameRate->text(), QStringLiteral("25"));
+        QCOMPARE(f.Window.edtSampleRate->text(), QStringLiteral("44100"));
     }
 
     void aVideoWithoutAudioEmptiesTheAudioGroup()
